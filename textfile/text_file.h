@@ -1,0 +1,87 @@
+// The text file: one open data file, shared by every cursor that one client
+// opens on it.
+//
+// It owns the engine file handle, the block cache opened over it, the line
+// buffer of the record layer, the shared field layout and the language
+// driver handle. Data moves between the cache and the file only through the
+// four block operations, which keep one Ctrl-Z (26) directly behind the last
+// byte of data. The record lives from the first open of a path by a client
+// until the release that brings its use count to 0.
+#pragma once
+
+#include <cstdint>
+
+#include "orm/records.h"
+#include "orm/tables.h"
+
+namespace orm {
+
+inline constexpr uint16_t kBlockSize = 4096;
+inline constexpr uint16_t kMaxPath = 81;  // characters of a path, 82-byte buffers
+inline constexpr uint16_t kPathBuffer = 82;
+inline constexpr uint8_t kEndOfFileMark = 26;
+
+struct TextFile {
+  const TextFileOpsTable* ops;  // first: the block cache finds the block operations here
+  uint32_t endBlock;            // block (from 1) that holds the end of the file
+  uint16_t openMark;
+  uint16_t flushing;
+  uint16_t useCount;
+  char tableName[32];          // base name, upper case
+  char path[kPathBuffer];      // path as opened, "txt" added, upper case: the registry key
+  char givenPath[kPathBuffer]; // the same path in the caller's letter case, for file operations
+  uint16_t reportWord0;
+  uint16_t reportBlockSize;  // 4096
+  uint16_t reportWord2;
+  uint16_t reportWord3;
+  uint16_t readOnly;
+  uint16_t shareMode;
+  uint16_t reportWord6;
+  uint16_t tableLevel;  // 1
+  uint16_t temporary;
+  void* owner;  // EngCurrentContext of the opening client
+  // The shared field layout (FieldArrays): the block, which begins with the
+  // physical descriptors, and the three arrays after them.
+  FieldDesc* fieldLayout;
+  FieldDesc* logicalDescs;
+  struct FieldConverterPair* physicalConverters;
+  struct FieldConverterPair* logicalConverters;
+  uint16_t layoutCount;  // fields the shared layout was built for
+  uint16_t langIsDefault;
+  uint32_t langDriver;
+  uint16_t ioError;
+  uint16_t handle;
+  uint8_t cacheId;
+  uint16_t cacheBlock;  // pin of the block the record layer holds
+  uint16_t blockSize;   // 4096
+  uint32_t dataSize;    // data bytes, a final Ctrl-Z not counted
+  uint16_t dirty;
+  char* buffer;            // line buffer
+  uint16_t bufferSize;     // 4096, or 32768 once replaced
+};
+
+// Part of a field layout: the two halves of a field's converter.
+struct FieldConverterPair {
+  FieldConverterFn parse;
+  FieldConverterFn format;
+};
+
+}  // namespace orm
+
+namespace textfile {
+
+inline constexpr uint16_t kOpenReadWrite = 0;
+inline constexpr uint16_t kOpenReadOnly = 1;
+
+uint16_t TextFileOpen(const char* path, uint16_t openMode, uint16_t shareMode, orm::TextFile** out,
+                      uint16_t temporary);
+uint16_t TextFileFlush(orm::TextFile* file);
+uint16_t TextFileRelease(orm::TextFile* file);
+
+// The block operations the cache calls; block numbers count from 1.
+uint16_t ReadBlock(orm::TextFile* file, uint32_t block, void* buffer);
+uint16_t WriteBlock(orm::TextFile* file, uint32_t block, void* buffer);
+uint16_t ReadBlocks(orm::TextFile* file, uint32_t first, void* buffer, uint16_t count);
+uint16_t WriteBlocks(orm::TextFile* file, uint32_t first, void* buffer, uint16_t count);
+
+}  // namespace textfile
