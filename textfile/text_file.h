@@ -21,6 +21,12 @@ inline constexpr uint16_t kMaxPath = 81;  // characters of a path, 82-byte buffe
 inline constexpr uint16_t kPathBuffer = 82;
 inline constexpr uint8_t kEndOfFileMark = 26;
 
+// Part of a field layout: the two halves of a field's converter.
+struct FieldConverterPair {
+  FieldConverterFn parse;
+  FieldConverterFn format;
+};
+
 struct TextFile {
   const TextFileOpsTable* ops;  // first: the block cache finds the block operations here
   uint32_t endBlock;            // block (from 1) that holds the end of the file
@@ -44,8 +50,8 @@ struct TextFile {
   // physical descriptors, and the three arrays after them.
   FieldDesc* fieldLayout;
   FieldDesc* logicalDescs;
-  struct FieldConverterPair* physicalConverters;
-  struct FieldConverterPair* logicalConverters;
+  FieldConverterPair* physicalConverters;
+  FieldConverterPair* logicalConverters;
   uint16_t layoutCount;  // fields the shared layout was built for
   uint16_t langIsDefault;
   uint32_t langDriver;
@@ -58,12 +64,6 @@ struct TextFile {
   uint16_t dirty;
   char* buffer;            // line buffer
   uint16_t bufferSize;     // 4096, or 32768 once replaced
-};
-
-// Part of a field layout: the two halves of a field's converter.
-struct FieldConverterPair {
-  FieldConverterFn parse;
-  FieldConverterFn format;
 };
 
 }  // namespace orm

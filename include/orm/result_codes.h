@@ -44,10 +44,18 @@ enum : uint16_t {
   kLineTooLong = 0x3302,        // a line longer than the 32768-byte line buffer
   kPathTooLong = 0x3303,        // a table path that does not fit 81 characters
 
-  // The engine's own file codes, mapped by the text file layer.
+  // The engine's own codes; the text file layer maps the three file codes.
   kEngFileNotFound = 0x2B02,
   kEngAccessDenied = 0x2B05,
+  kEngBadHandle = 0x2B06,
+  kEngNoMemory = 0x2B08,
+  kEngBadArgument = 0x2B0A,
+  kEngNameTooLong = 0x2B0D,
+  kEngIoError = 0x2B1D,
   kEngNotAFile = 0x2B32,
+  kEngUnknownLanguage = 0x2B40,
+  kEngCacheFull = 0x2B50,  // every block of the cache is pinned
+  kEngBadFilter = 0x2B60,  // malformed filter expression
 };
 
 struct ResultEntry {
@@ -92,7 +100,15 @@ inline constexpr ResultEntry kResultTable[] = {
     {kPathTooLong, "the table path is longer than 81 characters"},
     {kEngFileNotFound, "file not found"},
     {kEngAccessDenied, "access denied"},
+    {kEngBadHandle, "no such file handle, cache, pin or resource"},
+    {kEngNoMemory, "the engine is out of memory"},
+    {kEngBadArgument, "invalid argument to an engine service"},
+    {kEngNameTooLong, "a path does not fit 81 characters"},
+    {kEngIoError, "the file system reported an error"},
     {kEngNotAFile, "not a regular file"},
+    {kEngUnknownLanguage, "unknown language driver"},
+    {kEngCacheFull, "every block of the cache is pinned"},
+    {kEngBadFilter, "malformed filter expression"},
 };
 
 constexpr const char* ResultText(uint16_t code) {
