@@ -28,9 +28,9 @@ uint16_t EngHostClientSelect(uint16_t client);
 void EngHostFailAlloc(int32_t after);
 // The same, once, for file operations of one kind; the failing call
 // transfers nothing.
-enum : uint16_t { kFailRead = 1, kFailWrite = 2, kFailOpen = 3, kFailSeek = 4 };
+inline constexpr uint16_t kFailRead = 1, kFailWrite = 2, kFailOpen = 3, kFailSeek = 4;
 void EngHostFailFileIo(uint16_t kind, int32_t after);
-int32_t EngHostLiveBlocks(void);  // blocks from EngAlloc not yet freed
+int32_t EngHostLiveBlocks(void);              // blocks from EngAlloc not yet freed
 void EngHostSetCacheBlocks(uint16_t blocks);  // capacity of caches opened from then on
 
 // The last error recorded with EngErrorAdd since the last EngErrorReset:

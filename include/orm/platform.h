@@ -18,8 +18,8 @@ namespace platform {
 // most size - 1 characters and a NUL and returns the count; a missing file,
 // section or key gives the default. With a null key the read returns the
 // section's keys, each ended by a NUL, the list ended by a second NUL.
-uint16_t GetPrivateProfileString(const char* section, const char* key, const char* defaultValue,
-                                 char* out, uint16_t size, const char* file);
+uint16_t GetPrivateProfileString(const char* section, const char* key, const char* defaultValue, char* out,
+                                 uint16_t size, const char* file);
 // A write creates the file and the section as needed and replaces the key's
 // value in place, keeping every other line. A null value deletes the key, a
 // null key the whole section. Returns false when the file cannot be written.
@@ -35,7 +35,9 @@ std::string WinIniPath();
 using ModuleHandle = uintptr_t;
 inline constexpr ModuleHandle kErrorNotFound = 2;
 inline constexpr ModuleHandle kErrorNotLoadable = 11;
-inline bool IsModule(ModuleHandle h) { return h >= 32; }
+inline bool IsModule(ModuleHandle h) {
+  return h >= 32;
+}
 
 using ProcAddress = void (*)(void);
 

@@ -18,10 +18,10 @@ struct FieldDesc {
   char name[32];  // NUL-terminated, at most 31 characters
   Le16 type;
   Le16 subtype;
-  Le16 units1;    // width
-  Le16 units2;    // decimals
-  Le16 offset;    // first byte in the record
-  Le16 length;    // bytes the field occupies
+  Le16 units1;  // width
+  Le16 units2;  // decimals
+  Le16 offset;  // first byte in the record
+  Le16 length;  // bytes the field occupies
   uint8_t reserved[6];
 };
 static_assert(sizeof(FieldDesc) == 52);
@@ -83,47 +83,50 @@ struct FieldTypeDescriptor {
   uint8_t zero100[18];
 };
 static_assert(sizeof(FieldTypeDescriptor) == 118);
-static_assert(offsetof(FieldTypeDescriptor, physicalType) == 66 && offsetof(FieldTypeDescriptor, capability2) == 90);
+static_assert(offsetof(FieldTypeDescriptor, physicalType) == 66 &&
+              offsetof(FieldTypeDescriptor, capability2) == 90);
 static_assert(offsetof(FieldTypeDescriptor, capability5) == 98);
 
 // Cursor properties record; bytes not named here stay zero.
 struct CursorProperties {
-  char tableName[128];     // 0
-  Le16 pathLength;         // 128
-  char driverName[32];     // 130
-  Le16 fieldCount;         // 162
-  Le16 word164;            // 164: 4096 in translation mode 0
-  Le16 recordBufferSize;   // 166
-  Le16 word168;            // 168
-  Le16 word170;            // 170
-  Le16 word172;            // 172
-  Le16 word174;            // 174
-  Le16 bookmarkSize;       // 176
-  Le16 word178;            // 178
-  Le16 openMode;           // 180
-  Le16 shareMode;          // 182
-  Le16 word184;            // 184
-  Le16 fixedFormat;        // 186: 1 fixed, 0 delimited, 0xFFFF irregular
-  Le16 word188;            // 188
-  Le16 word190;            // 190
-  uint8_t reserved192[2];  // 192
-  Le16 translationMode;    // 194
-  Le16 word196;            // 196
-  Le16 word198;            // 198
-  Le16 word200;            // 200: 31
-  Le16 word202;            // 202: 15
-  uint8_t reserved204[6];  // 204
-  Le16 tableLevel;         // 210
-  char langName[32];       // 212
-  Le16 word244;            // 244
-  uint8_t reserved246[4];  // 246
-  Le16 filterCount;        // 250
-  Le16 temporary;          // 252
-  uint8_t reserved254[32]; // 254
+  char tableName[128];      // 0
+  Le16 pathLength;          // 128
+  char driverName[32];      // 130
+  Le16 fieldCount;          // 162
+  Le16 word164;             // 164: 4096 in translation mode 0
+  Le16 recordBufferSize;    // 166
+  Le16 word168;             // 168
+  Le16 word170;             // 170
+  Le16 word172;             // 172
+  Le16 word174;             // 174
+  Le16 bookmarkSize;        // 176
+  Le16 word178;             // 178
+  Le16 openMode;            // 180
+  Le16 shareMode;           // 182
+  Le16 word184;             // 184
+  Le16 fixedFormat;         // 186: 1 fixed, 0 delimited, 0xFFFF irregular
+  Le16 word188;             // 188
+  Le16 word190;             // 190
+  uint8_t reserved192[2];   // 192
+  Le16 translationMode;     // 194
+  Le16 word196;             // 196
+  Le16 word198;             // 198
+  Le16 word200;             // 200: 31
+  Le16 word202;             // 202: 15
+  uint8_t reserved204[6];   // 204
+  Le16 tableLevel;          // 210
+  char langName[32];        // 212
+  Le16 word244;             // 244
+  uint8_t reserved246[4];   // 246
+  Le16 filterCount;         // 250
+  Le16 temporary;           // 252
+  uint8_t reserved254[32];  // 254
 };
 static_assert(sizeof(CursorProperties) == 286);
-static_assert(offsetof(CursorProperties, fieldCount) == 162 && offsetof(CursorProperties, fixedFormat) == 186);
-static_assert(offsetof(CursorProperties, translationMode) == 194 && offsetof(CursorProperties, tableLevel) == 210);
+static_assert(offsetof(CursorProperties, fieldCount) == 162 &&
+              offsetof(CursorProperties, fixedFormat) == 186);
+static_assert(offsetof(CursorProperties, translationMode) == 194 &&
+              offsetof(CursorProperties, tableLevel) == 210);
 static_assert(offsetof(CursorProperties, filterCount) == 250 && offsetof(CursorProperties, temporary) == 252);
 
 // Kept by the engine: a cursor position.
@@ -162,11 +165,11 @@ static_assert(sizeof(DriverSlot11Record) == 42);
 // The engine's filter expression: a range of the record image compared with
 // an operand. `length` is the whole block's size including the operand's NUL.
 struct FilterExpression {
-  Le16 kind;    // 1
+  Le16 kind;  // 1
   Le16 length;
   Le16 offset;
   Le16 width;
-  Le16 op;      // 1 =, 2 <>, 3 <, 4 <=, 5 >, 6 >=
+  Le16 op;  // 1 =, 2 <>, 3 <, 4 <=, 5 >, 6 >=
   char operand[1];
 };
 static_assert(offsetof(FilterExpression, operand) == 10);

@@ -8,55 +8,53 @@
 
 namespace orm {
 
-enum : uint16_t {
-  kOk = 0,
-  kBadPosition = 0x2103,        // inconsistent position or state
-  kLibraryNotFound = 0x210A,    // a host library cannot be found or loaded
-  kBeginOfTable = 0x2201,
-  kEndOfTable = 0x2202,
-  kRecordSkipped = 0x2204,      // passed up by a host service while reading
-  kRecordRejected = 0x2206,     // rejected by the filters
-  kSchemaIncomplete = 0x2208,
-  kMalformed = 0x2302,          // malformed schema entry or line
-  kReadFailed = 0x2401,
-  kWriteFailed = 0x2402,
-  kFileInUse = 0x2405,
-  kNoMemory = 0x2501,
-  kBlankField = 0x260C,
-  kOutOfRange = 0x2701,
-  kInvalidArgument = 0x2702,
-  kNoConverter = 0x2710,
-  kNumericTooWide = 0x2711,
-  kValueTooWide = 0x2723,
-  kOtherTable = 0x2724,
-  kNoSchema = 0x2728,
-  kAlwaysRefused = 0x2730,
-  kFilterNotFound = 0x2742,
-  kFilterEmpty = 0x2743,
-  kMissingOrdinal = 0x274F,
-  kNotRegularFile = 0x2803,
-  kNotPossible = 0x2A04,
-  kReadOnlyFile = 0x2A0B,
-  kBufferTooSmall = 0x2E70,
-  kNotSupported = 0x3001,
-  kTranslationMode1 = 0x3002,
-  kSchemaExists = 0x3301,
-  kLineTooLong = 0x3302,        // a line longer than the 32768-byte line buffer
-  kPathTooLong = 0x3303,        // a table path that does not fit 81 characters
+inline constexpr uint16_t kOk = 0;
+inline constexpr uint16_t kBadPosition = 0x2103;      // inconsistent position or state
+inline constexpr uint16_t kLibraryNotFound = 0x210A;  // a host library cannot be found or loaded
+inline constexpr uint16_t kBeginOfTable = 0x2201;
+inline constexpr uint16_t kEndOfTable = 0x2202;
+inline constexpr uint16_t kRecordSkipped = 0x2204;   // passed up by a host service while reading
+inline constexpr uint16_t kRecordRejected = 0x2206;  // rejected by the filters
+inline constexpr uint16_t kSchemaIncomplete = 0x2208;
+inline constexpr uint16_t kMalformed = 0x2302;  // malformed schema entry or line
+inline constexpr uint16_t kReadFailed = 0x2401;
+inline constexpr uint16_t kWriteFailed = 0x2402;
+inline constexpr uint16_t kFileInUse = 0x2405;
+inline constexpr uint16_t kNoMemory = 0x2501;
+inline constexpr uint16_t kBlankField = 0x260C;
+inline constexpr uint16_t kOutOfRange = 0x2701;
+inline constexpr uint16_t kInvalidArgument = 0x2702;
+inline constexpr uint16_t kNoConverter = 0x2710;
+inline constexpr uint16_t kNumericTooWide = 0x2711;
+inline constexpr uint16_t kValueTooWide = 0x2723;
+inline constexpr uint16_t kOtherTable = 0x2724;
+inline constexpr uint16_t kNoSchema = 0x2728;
+inline constexpr uint16_t kAlwaysRefused = 0x2730;
+inline constexpr uint16_t kFilterNotFound = 0x2742;
+inline constexpr uint16_t kFilterEmpty = 0x2743;
+inline constexpr uint16_t kMissingOrdinal = 0x274F;
+inline constexpr uint16_t kNotRegularFile = 0x2803;
+inline constexpr uint16_t kNotPossible = 0x2A04;
+inline constexpr uint16_t kReadOnlyFile = 0x2A0B;
+inline constexpr uint16_t kBufferTooSmall = 0x2E70;
+inline constexpr uint16_t kNotSupported = 0x3001;
+inline constexpr uint16_t kTranslationMode1 = 0x3002;
+inline constexpr uint16_t kSchemaExists = 0x3301;
+inline constexpr uint16_t kLineTooLong = 0x3302;  // a line longer than the 32768-byte line buffer
+inline constexpr uint16_t kPathTooLong = 0x3303;  // a table path that does not fit 81 characters
 
-  // The engine's own codes; the text file layer maps the three file codes.
-  kEngFileNotFound = 0x2B02,
-  kEngAccessDenied = 0x2B05,
-  kEngBadHandle = 0x2B06,
-  kEngNoMemory = 0x2B08,
-  kEngBadArgument = 0x2B0A,
-  kEngNameTooLong = 0x2B0D,
-  kEngIoError = 0x2B1D,
-  kEngNotAFile = 0x2B32,
-  kEngUnknownLanguage = 0x2B40,
-  kEngCacheFull = 0x2B50,  // every block of the cache is pinned
-  kEngBadFilter = 0x2B60,  // malformed filter expression
-};
+// The engine's own codes; the text file layer maps the three file codes.
+inline constexpr uint16_t kEngFileNotFound = 0x2B02;
+inline constexpr uint16_t kEngAccessDenied = 0x2B05;
+inline constexpr uint16_t kEngBadHandle = 0x2B06;
+inline constexpr uint16_t kEngNoMemory = 0x2B08;
+inline constexpr uint16_t kEngBadArgument = 0x2B0A;
+inline constexpr uint16_t kEngNameTooLong = 0x2B0D;
+inline constexpr uint16_t kEngIoError = 0x2B1D;
+inline constexpr uint16_t kEngNotAFile = 0x2B32;
+inline constexpr uint16_t kEngUnknownLanguage = 0x2B40;
+inline constexpr uint16_t kEngCacheFull = 0x2B50;  // every block of the cache is pinned
+inline constexpr uint16_t kEngBadFilter = 0x2B60;  // malformed filter expression
 
 struct ResultEntry {
   uint16_t code;

@@ -41,7 +41,8 @@ uint16_t EngKeptReleaseAll(uint16_t tag);
 uint16_t EngErrorReset(void);
 uint16_t EngErrorAdd(uint16_t kind, uint16_t code, uint16_t context, const char* text);
 
-// ---------------------------------------------------------------- engine: client, resources, filters, languages
+// ---------------------------------------------------------------- engine: client, resources, filters,
+// languages
 void* EngCurrentContext(void);
 uint16_t EngDefaultDatabase(void* reserved, orm::EngineDatabase** database);
 uint16_t EngCpuIs32Bit(void);
@@ -65,7 +66,7 @@ uint16_t EngEncodeTimestamp(uint32_t date, uint32_t time, double* stamp);
 uint16_t EngDecodeTimestamp(double stamp, uint32_t* date, uint32_t* time);
 
 // ---------------------------------------------------------------- engine: text and numbers
-int16_t EngFormat(char* dest, const char* format, ...);    // characters written
+int16_t EngFormat(char* dest, const char* format, ...);      // characters written
 int16_t EngScan(const char* text, const char* format, ...);  // items read
 uint16_t EngShortToText(int16_t value, char* dest, uint16_t radix);
 int16_t EngTextToShort(const char* text);
