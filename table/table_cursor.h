@@ -130,6 +130,16 @@ struct TableCursor {
   uint16_t shareMode;
   uint16_t openMode;
   char userText[32];
+  // The base layout: the one the cursor uses without a field map or a layout
+  // of its own. It is the text file's shared layout, or, when the layout this
+  // cursor derived at open differs from the shared one, a private copy
+  // (`privateLayout`, freed at close), so that the shared arrays other
+  // cursors use are never overwritten.
+  FieldDesc* basePhysical;
+  FieldDesc* baseLogical;
+  FieldConverterPair* basePhysicalConverters;
+  FieldConverterPair* baseLogicalConverters;
+  void* privateLayout;
   TableCursorOps opsCopy;
 };
 

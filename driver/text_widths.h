@@ -1,0 +1,20 @@
+// The widths of date and time text as the calling client's settings make
+// them, read from the client's context block at every call (nothing is
+// cached, so a change of the settings shows at once).
+#pragma once
+
+#include <cstdint>
+
+namespace driver {
+
+// Offsets of the format blocks in the client's context block.
+inline constexpr uint16_t kDateFormatOffset = 1021;
+inline constexpr uint16_t kTimeFormatOffset = 1034;
+
+// 11 when the date separator is not empty, else 8.
+uint16_t DateTextWidth();
+// 10; in 12-hour mode plus 1 and the longer of the morning and afternoon
+// texts; plus 4 when milliseconds are shown.
+uint16_t TimeTextWidth();
+
+}  // namespace driver

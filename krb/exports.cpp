@@ -1,0 +1,20 @@
+// The sibling library's exports by ordinal, the numbers under which the
+// driver binds its services.
+//
+// The array must be constant-initialized: orm::Ordinal (abi.h) is not a
+// constant expression, so it would make the array dynamically initialized,
+// and the initializer would write through the interposable exported name
+// into whichever module's ORDINAL_EXPORTS the loader found first. The cast
+// written inside the initializer is folded to a static relocation instead.
+#include "orm/abi.h"
+#include "orm/services.h"
+
+#define KRB_ORDINAL(ordinal, proc)                     \
+  ::orm::OrdinalExport {                               \
+    ordinal, reinterpret_cast<void (*)(void)>(&(proc)) \
+  }
+
+extern "C" ORM_EXPORT const orm::OrdinalExport ORDINAL_EXPORTS[] = {
+    KRB_ORDINAL(9, KrbFilterEvalList), KRB_ORDINAL(10, KrbFilterEvalOne), KRB_ORDINAL(19, KrbFileFind),
+    KRB_ORDINAL(20, KrbFileRemove),    KRB_ORDINAL(21, KrbFileAdd),       {0, nullptr},
+};

@@ -1,0 +1,119 @@
+// Fields of fixed-format records, and the translation of lines into record
+// images.
+#include "table/fixed_records.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "orm/result_codes.h"
+#include "orm/type_codes.h"
+
+namespace table {
+namespace {
+
+bool IsNumber(uint16_t type) {
+  return type == orm::kNumeric || type == orm::kFloat || type == orm::kLong || type == orm::kMoney;
+}
+
+// The descriptors the cursor's logical values follow: its own layout when it
+// has one, else its base layout.
+const orm::FieldDesc* LogicalDescs(const orm::TableCursor* cursor) {
+  return cursor->ownLogical != nullptr ? cursor->ownLogical : cursor->baseLogical;
+}
+
+}  // namespace
+
+bool ResolveField(const orm::TableCursor* cursor, uint16_t field, ResolvedField* out) {
+  if (field == 0) return false;
+  if (cursor->mapCount != 0) {
+    if (field > cursor->mapCount) return false;
+    out->tableField = cursor->mapFieldNumbers[field - 1];
+    out->offset = cursor->mapDescs[field - 1].offset;
+  } else {
+    if (field > cursor->fieldCount) return false;
+    out->tableField = field;
+    out->offset = cursor->fieldDescs[field - 1].offset;
+  }
+  out->physical = &cursor->fieldDescs[out->tableField - 1];
+  out->converter = &cursor->converters[out->tableField - 1];
+  return true;
+}
+
+uint16_t ValueSize(const orm::TableCursor* cursor, const ResolvedField& field) {
+  if (cursor->translationMode == 0) return field.physical->length;
+  const orm::FieldDesc* logical = LogicalDescs(cursor);
+  return logical != nullptr ? logical[field.tableField - 1].length.get() : field.physical->length.get();
+}
+
+uint16_t ConverterExtra(const orm::TableCursor* cursor, const orm::FieldDesc& physical) {
+  if (cursor->translationMode == 0 && IsNumber(physical.type)) return physical.length;
+  return physical.units2;
+}
+
+uint16_t FixedGetField(orm::TableCursor* cursor, uint16_t field, void* record, void* value, uint16_t* blank) {
+  ResolvedField f;
+  if (!ResolveField(cursor, field, &f)) return orm::kOutOfRange;
+  char* text = static_cast<char*>(record) + f.offset;
+  uint16_t width = f.physical->units1;
+  if (f.physical->type != orm::kCharacter)
+    while (width > 0 && text[width - 1] == ' ') --width;
+  const uint16_t extra = ConverterExtra(cursor, *f.physical);
+  // Without a destination only the blank test is made, so that a caller
+  // asking for the blank flag alone gets it.
+  uint16_t code = width > 0 ? f.converter->parse(text, value, width, extra) : orm::kBlankField;
+  if (code != orm::kOk && code != orm::kBlankField) return code;
+  if (blank != nullptr) {
+    *blank = code == orm::kBlankField ? 1 : 0;
+    // A blank value is blank-filled over the field's width, but never past
+    // the end of the caller's value.
+    if (code == orm::kBlankField && value != nullptr)
+      std::memset(value, ' ', std::min(width, ValueSize(cursor, f)));
+  }
+  return orm::kOk;
+}
+
+uint16_t FixedPutField(orm::TableCursor* cursor, uint16_t field, void* record, const void* value) {
+  ResolvedField f;
+  if (!ResolveField(cursor, field, &f)) return orm::kOutOfRange;
+  char* place = static_cast<char*>(record) + f.offset;
+  if (value == nullptr) {
+    std::memset(place, ' ', f.physical->length);
+    return orm::kOk;
+  }
+  return f.converter->format(const_cast<void*>(value), place, f.physical->units1, f.physical->units2);
+}
+
+uint16_t TranslateLine(orm::TableCursor* cursor, const char* line, void* record, uint16_t length) {
+  auto* image = static_cast<char*>(record);
+  if (cursor->fixedFormat) {
+    if (cursor->mapCount != 0) {
+      uint32_t at = 0;
+      for (uint16_t i = 0; i < cursor->mapCount; ++i) {
+        const orm::MapPiece& piece = cursor->mapPieces[i];
+        std::memcpy(image + at, line + piece.sourceOffset, piece.length);
+        at += piece.length;
+      }
+    } else {
+      std::memcpy(image, line, cursor->recordLength);
+    }
+    return orm::kOk;
+  }
+  // A delimited line longer than the record image is cut, keeping a line end
+  // so that a field walk stops inside the image.
+  const uint16_t room = RecordImageLength(cursor);
+  if (length <= room) {
+    std::memcpy(image, line, length);
+  } else if (room >= 2) {
+    std::memcpy(image, line, room - 2);
+    image[room - 2] = '\r';
+    image[room - 1] = '\n';
+  }
+  return orm::kOk;
+}
+
+uint16_t CopyRecordImage(orm::TableCursor*, const void* source, void* destination, uint16_t length) {
+  std::memmove(destination, source, length);
+  return orm::kOk;
+}
+
+}  // namespace table

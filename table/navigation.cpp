@@ -1,0 +1,241 @@
+// Moving a cursor: next, prior, current, relative, the counting probe,
+// beginning, end, bookmarks and position copies.
+//
+// `position` is the end of the current record; `recordNumber` counts the
+// records passed by stepping and is handed to the filter evaluator; `atEnd`
+// says the cursor stands after the last record; a pending status set by the
+// engine is returned by current record and makes the next step deliver the
+// line that ends at the position again.
+#include <cstring>
+
+#include "orm/result_codes.h"
+#include "table/filter_eval.h"
+#include "table/navigation.h"
+
+namespace table {
+namespace {
+
+using orm::TableCursor;
+
+bool Skipped(uint16_t code) { return code == orm::kRecordRejected || code == orm::kRecordSkipped; }
+
+void ClearProperties(orm::RecordProperties* props) {
+  if (props == nullptr) return;
+  props->word0 = 0;
+  props->word8 = 0;
+  props->word10 = 0;
+}
+
+// True when no record starts at `offset`.
+bool AtRecordsEnd(orm::TextFile* file, uint32_t offset) {
+  if (offset + 1 < file->dataSize) return false;
+  return offset >= RecordsEnd(file);
+}
+
+uint16_t StepBack(TableCursor* cursor) {
+  uint16_t length = 0;
+  uint16_t code = PrevLineLength(cursor->textFile, static_cast<uint32_t>(cursor->position), &length);
+  if (code != orm::kOk) return code;
+  cursor->position -= length;
+  --cursor->recordNumber;
+  return orm::kOk;
+}
+
+// The bytes of the line buffer a translation may look at: the record image,
+// and under a field map every piece of the line the map gathers.
+uint32_t LineExtent(const TableCursor* cursor) {
+  uint32_t extent = RecordImageLength(cursor);
+  if (cursor->recordLength > extent) extent = cursor->recordLength;
+  for (uint16_t i = 0; i < cursor->mapCount; ++i) {
+    const uint32_t end = static_cast<uint32_t>(cursor->mapPieces[i].sourceOffset) + cursor->mapPieces[i].length;
+    if (end > extent) extent = end;
+  }
+  return extent;
+}
+
+}  // namespace
+
+uint16_t ReadRecordAt(TableCursor* cursor, uint32_t offset, void* record, uint16_t* length,
+                      int32_t recordsBefore, orm::RecordProperties* props) {
+  orm::TextFile* file = cursor->textFile;
+  const uint32_t extent = LineExtent(cursor);
+  uint16_t code = EnsureLineBuffer(file, extent);
+  if (code != orm::kOk) return code;
+  std::memset(file->buffer, ' ', extent);
+  if ((code = ReadLine(file, offset, length)) != orm::kOk) return code;
+  if (record != nullptr && (code = cursor->ops->translateLine(cursor, file->buffer, record, *length)) != orm::kOk)
+    return code;
+  ClearProperties(props);
+  if (cursor->filterState == 0) return orm::kOk;
+  return EvaluateFilters(cursor, record, *length, recordsBefore);
+}
+
+uint16_t NextRecord(TableCursor* cursor, uint16_t, void* record, orm::RecordProperties* props) {
+  for (;;) {
+    if (AtRecordsEnd(cursor->textFile, static_cast<uint32_t>(cursor->position))) {
+      cursor->pendingStatus = 0;
+      cursor->atEnd = 1;
+      return orm::kEndOfTable;
+    }
+    if (cursor->pendingStatus != 0 && cursor->position != 0) {
+      uint16_t code = StepBack(cursor);
+      if (code != orm::kOk) return code;
+    }
+    cursor->pendingStatus = 0;
+    uint16_t length = 0;
+    uint16_t code = ReadRecordAt(cursor, static_cast<uint32_t>(cursor->position), record, &length,
+                                 cursor->recordNumber, props);
+    if (code != orm::kOk && !Skipped(code)) return code;
+    ++cursor->recordNumber;
+    cursor->position += length;
+    if (code == orm::kOk) {
+      // Records appended after the cursor reached the end make it stand on
+      // a record again.
+      cursor->atEnd = 0;
+      return orm::kOk;
+    }
+  }
+}
+
+// From the end, the first step back lands on the start of the last record,
+// which is then read; elsewhere a second step is needed. A table of one
+// record therefore delivers it from the end too.
+uint16_t PriorRecord(TableCursor* cursor, uint16_t, void* record, orm::RecordProperties* props) {
+  cursor->pendingStatus = 0;
+  for (;;) {
+    if (cursor->position <= 0) break;
+    uint16_t code = StepBack(cursor);
+    if (code != orm::kOk) return code;
+    if (!cursor->atEnd) {
+      if (cursor->position <= 0) break;
+      if ((code = StepBack(cursor)) != orm::kOk) return code;
+    }
+    cursor->atEnd = 0;
+    uint16_t length = 0;
+    code = ReadRecordAt(cursor, static_cast<uint32_t>(cursor->position), record, &length, cursor->recordNumber,
+                        props);
+    if (code != orm::kOk && !Skipped(code)) return code;
+    ++cursor->recordNumber;
+    cursor->position += length;
+    if (code == orm::kOk) return orm::kOk;
+  }
+  cursor->recordNumber = 0;
+  cursor->position = 0;
+  return orm::kBeginOfTable;
+}
+
+uint16_t CurrentRecord(TableCursor* cursor, uint16_t, void* record, orm::RecordProperties* props) {
+  if (cursor->pendingStatus != 0) return cursor->pendingStatus;
+  if (cursor->textFile->dataSize == 0) {
+    cursor->position = cursor->recordNumber = 0;
+    return orm::kEndOfTable;
+  }
+  if (cursor->position <= 0) {
+    cursor->position = cursor->recordNumber = 0;
+    return orm::kBeginOfTable;
+  }
+  if (cursor->atEnd) return orm::kEndOfTable;
+  uint16_t length = 0;
+  uint16_t code = PrevLineLength(cursor->textFile, static_cast<uint32_t>(cursor->position), &length);
+  if (code != orm::kOk) return code;
+  return ReadRecordAt(cursor, static_cast<uint32_t>(cursor->position) - length, record, &length,
+                      cursor->recordNumber - 1, props);
+}
+
+uint16_t RelativeRecord(TableCursor* cursor, int32_t count, uint16_t lock, void* record,
+                        orm::RecordProperties* props, uint16_t, uint16_t) {
+  if (cursor->position <= 0 && count < 0) {
+    cursor->position = cursor->recordNumber = 0;
+    return orm::kBeginOfTable;
+  }
+  if (count > 0 && AtRecordsEnd(cursor->textFile, static_cast<uint32_t>(cursor->position)))
+    return orm::kEndOfTable;
+  const int64_t steps = count < 0 ? -static_cast<int64_t>(count) : count;
+  for (int64_t i = 0; i < steps; ++i) {
+    uint16_t code = count < 0 ? PriorRecord(cursor, 0, nullptr, nullptr) : NextRecord(cursor, 0, nullptr, nullptr);
+    if (code != orm::kOk) return code;
+  }
+  if (count != 0 && lock == 0 && record == nullptr && props == nullptr) return orm::kOk;
+  return CurrentRecord(cursor, lock, record, props);
+}
+
+uint16_t CountMoves(TableCursor* cursor, int32_t count, void* record, uint16_t* moved) {
+  *moved = 0;
+  if (cursor->position <= 0 && count < 0) {
+    cursor->position = cursor->recordNumber = 0;
+    return orm::kBeginOfTable;
+  }
+  if (count > 0 && AtRecordsEnd(cursor->textFile, static_cast<uint32_t>(cursor->position)))
+    return orm::kEndOfTable;
+  const int32_t position = cursor->position;
+  const int32_t recordNumber = cursor->recordNumber;
+  const uint16_t atEnd = cursor->atEnd;
+  const uint16_t pending = cursor->pendingStatus;
+  uint16_t code = orm::kOk;
+  if (count == 0) {
+    code = CurrentRecord(cursor, 0, record, nullptr);
+  } else {
+    const int64_t steps = count < 0 ? -static_cast<int64_t>(count) : count;
+    for (int64_t i = 0; i < steps; ++i) {
+      code = count < 0 ? PriorRecord(cursor, 0, record, nullptr) : NextRecord(cursor, 0, record, nullptr);
+      if (code != orm::kOk) break;
+      if (*moved < 0xFFFF) ++*moved;
+    }
+  }
+  cursor->position = position;
+  cursor->recordNumber = recordNumber;
+  cursor->atEnd = atEnd;
+  cursor->pendingStatus = pending;
+  return code;
+}
+
+uint16_t InitRecord(TableCursor* cursor, void* record) {
+  if (record != nullptr) std::memset(record, ' ', RecordImageLength(cursor));
+  return orm::kOk;
+}
+
+uint16_t SetToBeginning(TableCursor* cursor) {
+  cursor->recordNumber = 0;
+  cursor->position = 0;
+  cursor->pendingStatus = 0;
+  cursor->atEnd = 0;
+  return orm::kOk;
+}
+
+uint16_t SetToEnd(TableCursor* cursor) {
+  cursor->position = static_cast<int32_t>(RecordsEnd(cursor->textFile));
+  cursor->pendingStatus = 0;
+  cursor->atEnd = 1;
+  return orm::kOk;
+}
+
+uint16_t TakePosition(TableCursor* cursor, TableCursor* other) {
+  if (other == nullptr || other->textFile != cursor->textFile) return orm::kOtherTable;
+  cursor->position = other->position;
+  cursor->pendingStatus = other->pendingStatus;
+  cursor->atEnd = other->atEnd;
+  return orm::kOk;
+}
+
+uint16_t GetBookmark(TableCursor* cursor, orm::Bookmark* out) {
+  out->pendingStatus = cursor->pendingStatus;
+  out->position = cursor->position;
+  out->atEnd = cursor->atEnd;
+  return orm::kOk;
+}
+
+uint16_t SetToBookmark(TableCursor* cursor, const orm::Bookmark* bookmark) {
+  cursor->pendingStatus = bookmark->pendingStatus;
+  cursor->position = bookmark->position;
+  cursor->atEnd = bookmark->atEnd;
+  return orm::kOk;
+}
+
+uint16_t CompareBookmarks(TableCursor*, const orm::Bookmark* a, const orm::Bookmark* b, int16_t* out) {
+  const auto first = static_cast<uint32_t>(a->position.get());
+  const auto second = static_cast<uint32_t>(b->position.get());
+  *out = first < second ? -1 : (first == second ? 0 : 1);
+  return orm::kOk;
+}
+
+}  // namespace table
