@@ -38,8 +38,9 @@ int16_t CompareKeys(const char* text1, const char* text2, uint16_t length, Colla
     const uint8_t kb = primary[b[i]];
     if (ka != kb) return ka < kb ? -1 : 1;
     if (ka == 0) break;  // both texts end here: only the NUL has key 0
-    if (tie == 0 && collation.secondary != nullptr)
+    if (tie == 0 && collation.secondary != nullptr) {
       tie = (*collation.secondary)[a[i]] - (*collation.secondary)[b[i]];
+    }
   }
   return Sign(tie);
 }

@@ -1,22 +1,19 @@
 // The language library's exports by ordinal, the numbers under which the
 // driver binds its services.
 //
-// The array must be constant-initialized: orm::Ordinal (abi.h) is not a
-// constant expression, so it would make the array dynamically initialized,
-// and the initializer would write through the interposable exported name
-// into whichever module's ORDINAL_EXPORTS the loader found first. The cast
-// written inside the initializer is folded to a static relocation instead.
+// Written out and given protected visibility for the reasons told in
+// krb/exports.cpp: constant initialization, and references that bind to
+// this module's own array rather than to another module's.
 #include "orm/abi.h"
 #include "orm/services.h"
 
-#define CS_ORDINAL(ordinal, proc)                      \
-  ::orm::OrdinalExport {                               \
-    ordinal, reinterpret_cast<void (*)(void)>(&(proc)) \
-  }
+namespace {
+using Proc = void (*)(void);
+}
 
-extern "C" ORM_EXPORT const orm::OrdinalExport ORDINAL_EXPORTS[] = {
-    CS_ORDINAL(48, CsCompareB),
-    CS_ORDINAL(49, CsCompareA),
-    CS_ORDINAL(50, CsCompareC),
+extern "C" __attribute__((visibility("protected"))) const orm::OrdinalExport ORDINAL_EXPORTS[] = {
+    {48, reinterpret_cast<Proc>(&CsCompareB)},
+    {49, reinterpret_cast<Proc>(&CsCompareA)},
+    {50, reinterpret_cast<Proc>(&CsCompareC)},
     {0, nullptr},
 };

@@ -94,10 +94,10 @@ ORM_EXPORT uint16_t WEP(uint16_t) {
 }
 }
 
-extern "C" ORM_EXPORT const orm::OrdinalExport ORDINAL_EXPORTS[] = {
-    orm::Ordinal(1, WEP),
-    orm::Ordinal(2, FLATFILEINIT),
-    orm::Ordinal(3, FLOATCOMPARE),
-    orm::Ordinal(4, FILTFLOATCOMPARE),
+ORM_ORDINAL_EXPORTS = {
+    ORM_ORDINAL(1, WEP),
+    ORM_ORDINAL(2, FLATFILEINIT),
+    ORM_ORDINAL(3, FLOATCOMPARE),
+    ORM_ORDINAL(4, FILTFLOATCOMPARE),
     {0, nullptr},
 };

@@ -4,8 +4,8 @@
 #include "orm/abi.h"
 #include "orm/services.h"
 
-#define ORM_ENGINE_ORDINAL(name, library, ordinal) orm::Ordinal(ordinal, &name),
+#define ORM_ENGINE_ORDINAL(name, library, ordinal) ORM_ORDINAL(ordinal, name),
 
-extern "C" ORM_EXPORT const orm::OrdinalExport ORDINAL_EXPORTS[] = {
+ORM_ORDINAL_EXPORTS = {
     ORM_ENGINE_SERVICES(ORM_ENGINE_ORDINAL){0, nullptr},
 };

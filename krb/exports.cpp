@@ -1,20 +1,21 @@
 // The sibling library's exports by ordinal, the numbers under which the
 // driver binds its services.
 //
-// The array must be constant-initialized: orm::Ordinal (abi.h) is not a
-// constant expression, so it would make the array dynamically initialized,
-// and the initializer would write through the interposable exported name
-// into whichever module's ORDINAL_EXPORTS the loader found first. The cast
-// written inside the initializer is folded to a static relocation instead.
+// The array is written out so that it is constant-initialized (orm::Ordinal
+// is not a constant expression and would make it dynamically initialized),
+// and it has protected visibility so that this module's own references bind
+// to its own array: every module exports an ORDINAL_EXPORTS, and a default
+// visibility one would be resolved to whichever module the loader found
+// first (which also trips AddressSanitizer's one-definition check).
 #include "orm/abi.h"
 #include "orm/services.h"
 
-#define KRB_ORDINAL(ordinal, proc)                     \
-  ::orm::OrdinalExport {                               \
-    ordinal, reinterpret_cast<void (*)(void)>(&(proc)) \
-  }
+namespace {
+using Proc = void (*)(void);
+}
 
-extern "C" ORM_EXPORT const orm::OrdinalExport ORDINAL_EXPORTS[] = {
-    KRB_ORDINAL(9, KrbFilterEvalList), KRB_ORDINAL(10, KrbFilterEvalOne), KRB_ORDINAL(19, KrbFileFind),
-    KRB_ORDINAL(20, KrbFileRemove),    KRB_ORDINAL(21, KrbFileAdd),       {0, nullptr},
+extern "C" __attribute__((visibility("protected"))) const orm::OrdinalExport ORDINAL_EXPORTS[] = {
+    {9, reinterpret_cast<Proc>(&KrbFilterEvalList)}, {10, reinterpret_cast<Proc>(&KrbFilterEvalOne)},
+    {19, reinterpret_cast<Proc>(&KrbFileFind)},      {20, reinterpret_cast<Proc>(&KrbFileRemove)},
+    {21, reinterpret_cast<Proc>(&KrbFileAdd)},       {0, nullptr},
 };

@@ -22,7 +22,7 @@ using profile::LineReader;
 // Copies at most size - 1 characters and a NUL; returns the count.
 uint16_t CopyText(std::string_view text, char* out, uint16_t size) {
   const size_t n = text.size() < size ? text.size() : size - 1u;
-  std::memcpy(out, text.data(), n);
+  if (n != 0) std::memcpy(out, text.data(), n);  // an empty view may have no data
   out[n] = '\0';
   return static_cast<uint16_t>(n);
 }

@@ -24,12 +24,14 @@ typedef void (*DllInitFn)(const DllInitBlock*);
 typedef void (*DllExitFn)(void);
 }
 
-// An entry of an ORDINAL_EXPORTS array.
-template <typename F>
-constexpr OrdinalExport Ordinal(uint16_t ordinal, F* proc) {
-  return OrdinalExport{ordinal, reinterpret_cast<void (*)(void)>(proc)};
-}
-
 inline constexpr const char* kOrdinalExportsSymbol = "ORDINAL_EXPORTS";
 
 }  // namespace orm
+
+// A module's ORDINAL_EXPORTS array. It must be filled in at compile time (no
+// code runs to build it) and be bound within its own module ("protected"),
+// since every module exports a symbol of this name:
+//   ORM_ORDINAL_EXPORTS = {ORM_ORDINAL(1, WEP), ..., {0, nullptr}};
+#define ORM_ORDINAL(ordinal, proc) ::orm::OrdinalExport{(ordinal), reinterpret_cast<void (*)(void)>(&(proc))}
+#define ORM_ORDINAL_EXPORTS \
+  extern "C" __attribute__((visibility("protected"))) const ::orm::OrdinalExport ORDINAL_EXPORTS[]

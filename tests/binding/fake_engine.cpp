@@ -5,15 +5,17 @@
 // With FAKE_HOOKS it also exports the init and exit hooks, which record
 // what they were given.
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
-#include <string>
 
 #include "orm/abi.h"
 #include "tests/binding/probe.h"
 
 namespace {
 
-void Record(const char* event) { ProbeRecord(std::string(FAKE_NAME) + ":" + event); }
+void Record(const char* event) {
+  ProbeRecord(std::string(FAKE_NAME) + ":" + event);
+}
 
 void* FakeAlloc(uint32_t count, uint32_t size) {
   Record("EngAlloc");
@@ -30,7 +32,9 @@ uint16_t FakeErrorReset() {
   return 0;
 }
 
-uint16_t FakeCpuIs32Bit() { return 1; }
+uint16_t FakeCpuIs32Bit() {
+  return 1;
+}
 
 uint16_t FakeKeptReleaseAll(uint16_t tag) {
   Record(tag == 0xA11A ? "EngKeptReleaseAll" : "EngKeptReleaseAll(bad tag)");
@@ -39,16 +43,20 @@ uint16_t FakeKeptReleaseAll(uint16_t tag) {
 
 }  // namespace
 
-extern "C" ORM_EXPORT const orm::OrdinalExport ORDINAL_EXPORTS[] = {
-    orm::Ordinal(601, FakeAlloc),       orm::Ordinal(603, FakeFree),
-    orm::Ordinal(685, FakeErrorReset),  orm::Ordinal(966, FakeCpuIs32Bit),
-    orm::Ordinal(1027, FakeKeptReleaseAll), {0, nullptr},
+ORM_ORDINAL_EXPORTS = {
+    ORM_ORDINAL(601, FakeAlloc),           ORM_ORDINAL(603, FakeFree),
+    ORM_ORDINAL(685, FakeErrorReset),      ORM_ORDINAL(966, FakeCpuIs32Bit),
+    ORM_ORDINAL(1027, FakeKeptReleaseAll), {0, nullptr},
 };
 
 #if FAKE_HOOKS
 extern "C" ORM_EXPORT void DLLINITFUNCTION(const orm::DllInitBlock* block) {
-  Record(("init " + std::to_string(block->version) + " " + block->engineName + " " + block->tag).c_str());
+  char event[96];
+  std::snprintf(event, sizeof event, "init %u %s %s", block->version, block->engineName, block->tag);
+  Record(event);
 }
 
-extern "C" ORM_EXPORT void DLLEXITFUNCTION() { Record("exit"); }
+extern "C" ORM_EXPORT void DLLEXITFUNCTION() {
+  Record("exit");
+}
 #endif

@@ -10,6 +10,10 @@ std::vector<std::string>& Events() {
 }
 }  // namespace
 
-ORM_EXPORT void ProbeRecord(const std::string& event) { Events().push_back(event); }
+ORM_EXPORT void ProbeRecord(const std::string& event) {
+  Events().push_back(event);
+}
 
-ORM_EXPORT std::vector<std::string> ProbeTake() { return std::exchange(Events(), {}); }
+ORM_EXPORT std::vector<std::string> ProbeTake() {
+  return std::exchange(Events(), {});
+}

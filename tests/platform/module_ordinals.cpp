@@ -8,9 +8,8 @@ extern "C" ORM_EXPORT int PtSecond() {
   return 2;
 }
 
-// Written out rather than with orm::Ordinal, so that the array is
-// constant-initialized (see krb/exports.cpp).
-extern "C" ORM_EXPORT const orm::OrdinalExport ORDINAL_EXPORTS[] = {
+// Written out and protected, as in krb/exports.cpp.
+extern "C" __attribute__((visibility("protected"))) const orm::OrdinalExport ORDINAL_EXPORTS[] = {
     {7, reinterpret_cast<void (*)(void)>(&PtFirst)},
     {300, reinterpret_cast<void (*)(void)>(&PtSecond)},
     {0, nullptr},

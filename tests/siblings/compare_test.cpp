@@ -53,16 +53,10 @@ const Case kCases[] = {
     {kLatin1, Kind::kWhole, "\xE9", "f", 255, -1},  // é before f
     {kLatin1, Kind::kWhole, "e", "\xE9", 255, -1},  // e before é
     {kLatin1, Kind::kWhole, "\xE9t\xE9", "ete", 255, 1},
-    {kLatin1, Kind::kWhole,
-     "\xE9"
-     "a",
-     "eb", 255, -1},                                // the base letters decide first
-    {kLatin1, Kind::kWhole, "\xC9", "F", 255, -1},  // É before F
-    {kLatin1, Kind::kWhole, "\xC9", "e", 255, -1},  // É (an E) before e
-    {kLatin1, Kind::kWhole,
-     "\xC7"
-     "a",
-     "Cb", 255, -1},                                   // Ç beside C
+    {kLatin1, Kind::kWhole, "\xE9m", "ez", 255, -1},   // the base letters decide first
+    {kLatin1, Kind::kWhole, "\xC9", "F", 255, -1},     // É before F
+    {kLatin1, Kind::kWhole, "\xC9", "e", 255, -1},     // É (an E) before e
+    {kLatin1, Kind::kWhole, "\xC7o", "Cp", 255, -1},   // Ç beside C
     {kLatin1, Kind::kWhole, "\xFF", "z", 255, -1},     // ÿ beside y
     {kLatin1, Kind::kWhole, "\xD7", "\xF7", 255, -1},  // the signs keep their bytes
     {kLatin1, Kind::kWhole, "caf\xE9", "caf\xE9", 255, 0},
