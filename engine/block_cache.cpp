@@ -12,8 +12,12 @@
 namespace engine {
 namespace {
 
-const orm::TextFileOpsTable& Ops(void* textFile) { return *orm::TextFileOpsOf(textFile); }
-orm::TextFile* File(void* textFile) { return static_cast<orm::TextFile*>(textFile); }
+const orm::TextFileOpsTable& Ops(void* textFile) {
+  return *orm::TextFileOpsOf(textFile);
+}
+orm::TextFile* File(void* textFile) {
+  return static_cast<orm::TextFile*>(textFile);
+}
 
 }  // namespace
 
@@ -190,7 +194,9 @@ bool BlockCache::Contiguous(const uint32_t* slots, uint16_t count) const {
   return true;
 }
 
-bool BlockCache::EnsureScratch() { return scratch_ || scratch_.Allocate(size_t{kMaxRun} * kBlockSize); }
+bool BlockCache::EnsureScratch() {
+  return scratch_ || scratch_.Allocate(size_t{kMaxRun} * kBlockSize);
+}
 
 uint16_t BlockCache::WriteOne(uint32_t slot) {
   return Ops(textFile_).writeBlock(File(textFile_), slots_[slot].block, Data(slot));
@@ -199,7 +205,8 @@ uint16_t BlockCache::WriteOne(uint32_t slot) {
 uint16_t BlockCache::WriteRun(const uint32_t* slots, uint16_t count) {
   if (count == 1) return WriteOne(slots[0]);
   uint32_t first = slots_[slots[0]].block;
-  if (Contiguous(slots, count)) return Ops(textFile_).writeBlocks(File(textFile_), first, Data(slots[0]), count);
+  if (Contiguous(slots, count))
+    return Ops(textFile_).writeBlocks(File(textFile_), first, Data(slots[0]), count);
   if (!EnsureScratch()) {
     // No room to gather the run: write its blocks one by one.
     uint16_t failed = orm::kOk;

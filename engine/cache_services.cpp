@@ -17,7 +17,9 @@ constexpr uint16_t kMinCacheBlocks = 2;
 BlockCache* gCaches[256];  // index 0 unused
 uint16_t gCacheBlocks = kDefaultCacheBlocks;
 
-BlockCache* CacheOf(uint8_t id) { return gCaches[id]; }
+BlockCache* CacheOf(uint8_t id) {
+  return gCaches[id];
+}
 
 uint16_t ReleasePin(uint16_t pin, bool modified) {
   PinTarget target;
@@ -76,7 +78,9 @@ ORM_EXPORT uint16_t EngBlockNew(uint8_t id, uint32_t block, uint16_t* pin, void*
   return cache->New(block, pin, data);
 }
 
-ORM_EXPORT uint16_t EngBlockRelease(uint16_t pin) { return engine::ReleasePin(pin, false); }
+ORM_EXPORT uint16_t EngBlockRelease(uint16_t pin) {
+  return engine::ReleasePin(pin, false);
+}
 
 ORM_EXPORT uint16_t EngBlockReleaseModified(uint16_t pin, uint16_t, uint16_t) {
   return engine::ReleasePin(pin, true);

@@ -48,16 +48,22 @@ constinit ContextBlock gFirstClient = DefaultBlock();
 std::deque<ContextBlock>* gMoreClients = nullptr;  // client n is (*gMoreClients)[n - 2]
 uint8_t* gCurrent = gFirstClient.data();
 
-size_t ClientCount() { return 1 + (gMoreClients != nullptr ? gMoreClients->size() : 0); }
+size_t ClientCount() {
+  return 1 + (gMoreClients != nullptr ? gMoreClients->size() : 0);
+}
 
 }  // namespace
 }  // namespace engine
 
 extern "C" {
 
-ORM_EXPORT void* EngCurrentContext(void) { return engine::gCurrent; }
+ORM_EXPORT void* EngCurrentContext(void) {
+  return engine::gCurrent;
+}
 
-ORM_EXPORT uint16_t EngCpuIs32Bit(void) { return 1; }
+ORM_EXPORT uint16_t EngCpuIs32Bit(void) {
+  return 1;
+}
 
 ORM_EXPORT uint16_t EngHostClientNew(uint16_t* client) {
   if (client == nullptr) return orm::kEngBadArgument;

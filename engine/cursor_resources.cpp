@@ -36,7 +36,8 @@ ORM_EXPORT uint16_t EngCursorResNew(uint32_t* handle) {
   auto* resource = engine::New<engine::CursorResource>();
   if (resource == nullptr) return orm::kEngNoMemory;
   try {
-    if (engine::gResources == nullptr) engine::gResources = new std::unordered_map<uint32_t, engine::CursorResource*>;
+    if (engine::gResources == nullptr)
+      engine::gResources = new std::unordered_map<uint32_t, engine::CursorResource*>;
     do {
       resource->handle = engine::gNextHandle++;
     } while (resource->handle == 0 || engine::Find(resource->handle) != nullptr);

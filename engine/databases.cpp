@@ -39,12 +39,17 @@ struct Database : orm::EngineDatabase {
   }
 };
 
-Database* Of(orm::EngineDatabase* database) { return static_cast<Database*>(database); }
+Database* Of(orm::EngineDatabase* database) {
+  return static_cast<Database*>(database);
+}
 
-uint16_t DatabaseUnsupported(orm::EngineDatabase*) { return orm::kNotSupported; }
+uint16_t DatabaseUnsupported(orm::EngineDatabase*) {
+  return orm::kNotSupported;
+}
 
 uint16_t DatabaseFullPath(orm::EngineDatabase* database, const char* name, char* fullPath) {
-  if (database == nullptr || name == nullptr || fullPath == nullptr || *name == '\0') return orm::kEngBadArgument;
+  if (database == nullptr || name == nullptr || fullPath == nullptr || *name == '\0')
+    return orm::kEngBadArgument;
   size_t nameLength = std::strlen(name);
   if (name[0] == '/') {
     if (nameLength > kMaxPath) return orm::kEngNameTooLong;
@@ -62,7 +67,7 @@ uint16_t DatabaseFullPath(orm::EngineDatabase* database, const char* name, char*
 }
 
 uint16_t DatabaseProperty(orm::EngineDatabase* database, uint32_t id, void* value, uint16_t size,
-                                     uint16_t* length) {
+                          uint16_t* length) {
   if (database == nullptr) return orm::kEngBadArgument;
   Database::Property* property = Of(database)->Find(id);
   if (property == nullptr) return orm::kNotSupported;

@@ -19,7 +19,9 @@ constexpr int64_t kMsPerDay = 86400000;
 constexpr int64_t kMsPerMinute = 60000;
 constexpr int64_t kMsPerHour = 3600000;
 
-constexpr bool IsLeap(int y) { return y % 4 == 0 && (y % 100 != 0 || y % 400 == 0); }
+constexpr bool IsLeap(int y) {
+  return y % 4 == 0 && (y % 100 != 0 || y % 400 == 0);
+}
 
 constexpr int DaysInMonth(int y, int m) {
   constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};

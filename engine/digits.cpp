@@ -62,7 +62,8 @@ ORM_EXPORT const char* EngFixedDigits(double value, int16_t decimals, int16_t* p
   }
   std::memmove(out, out + zeros, n - zeros);
   out[n - zeros] = '\0';
-  if (point != nullptr) *point = static_cast<int16_t>(static_cast<int>(integerDigits) - static_cast<int>(zeros));
+  if (point != nullptr)
+    *point = static_cast<int16_t>(static_cast<int>(integerDigits) - static_cast<int>(zeros));
   return out;
 }
 

@@ -40,7 +40,9 @@ bool InjectedFailure(uint16_t kind) {
   return after-- == 0;
 }
 
-FileEntry* Lookup(uint16_t handle) { return handle >= 1 && handle <= kMaxHandles ? gFiles[handle] : nullptr; }
+FileEntry* Lookup(uint16_t handle) {
+  return handle >= 1 && handle <= kMaxHandles ? gFiles[handle] : nullptr;
+}
 
 uint16_t OpenErrorCode(int error) {
   switch (error) {
@@ -55,6 +57,8 @@ uint16_t OpenErrorCode(int error) {
     case ENXIO:
     case ENODEV:
       return orm::kEngNotAFile;
+    case ENAMETOOLONG:
+      return orm::kEngNameTooLong;
     default:
       return orm::kEngIoError;
   }
@@ -204,7 +208,9 @@ ORM_EXPORT uint16_t EngFileDelete(const char* path) {
   return ::unlink(path) == 0 ? orm::kOk : engine::PathErrorCode(errno);
 }
 
-ORM_EXPORT uint16_t EngFileExists(const char* path) { return path != nullptr && engine::NameTaken(path) ? 1 : 0; }
+ORM_EXPORT uint16_t EngFileExists(const char* path) {
+  return path != nullptr && engine::NameTaken(path) ? 1 : 0;
+}
 
 ORM_EXPORT void EngHostFailFileIo(uint16_t kind, int32_t after) {
   if (kind >= kFailRead && kind <= kFailSeek) engine::gFailAfter[kind] = after < 0 ? -1 : after;

@@ -48,7 +48,9 @@ const Language* LanguageOf(orm::Collation collation) {
   return nullptr;
 }
 
-bool IsOpen(uint32_t handle) { return gOpen != nullptr && gOpen->count(handle) != 0; }
+bool IsOpen(uint32_t handle) {
+  return gOpen != nullptr && gOpen->count(handle) != 0;
+}
 
 }  // namespace
 }  // namespace engine

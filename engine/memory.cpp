@@ -46,10 +46,16 @@ ORM_EXPORT void* EngAlloc(uint32_t count, uint32_t size) {
   return engine::Alloc(static_cast<uint64_t>(count) * size);
 }
 
-ORM_EXPORT void EngFree(void* block) { engine::Free(block); }
+ORM_EXPORT void EngFree(void* block) {
+  engine::Free(block);
+}
 
-ORM_EXPORT int32_t EngHostLiveBlocks(void) { return engine::gLiveBlocks; }
+ORM_EXPORT int32_t EngHostLiveBlocks(void) {
+  return engine::gLiveBlocks;
+}
 
-ORM_EXPORT void EngHostFailAlloc(int32_t after) { engine::gFailAfter = after < 0 ? -1 : after; }
+ORM_EXPORT void EngHostFailAlloc(int32_t after) {
+  engine::gFailAfter = after < 0 ? -1 : after;
+}
 
 }  // extern "C"

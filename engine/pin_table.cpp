@@ -20,7 +20,9 @@ uint16_t gFreeTail = 0;
 
 }  // namespace
 
-bool PinAvailable() { return gIssued < kPinCount || gFreeHead != 0; }
+bool PinAvailable() {
+  return gIssued < kPinCount || gFreeHead != 0;
+}
 
 uint16_t PinIssue(uint8_t cacheId, uint32_t slot) {
   uint16_t pin;

@@ -19,7 +19,8 @@ extern "C" ORM_EXPORT uint16_t EngMakeTempName(char* path) {
   engine::PathParts parts = engine::SplitPath(in);
   size_t digitsEnd = parts.extDot;
   size_t digitsStart = digitsEnd;
-  while (digitsStart > parts.nameStart && in[digitsStart - 1] >= '0' && in[digitsStart - 1] <= '9') --digitsStart;
+  while (digitsStart > parts.nameStart && in[digitsStart - 1] >= '0' && in[digitsStart - 1] <= '9')
+    --digitsStart;
   int width = static_cast<int>(digitsEnd - digitsStart);
   std::string_view head = in.substr(0, digitsStart);
   std::string_view tail = in.substr(digitsEnd);

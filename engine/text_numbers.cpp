@@ -22,7 +22,9 @@ locale_t CLocale() {
   return c;
 }
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+bool IsBlank(char c) {
+  return c == ' ' || c == '\t';
+}
 
 }  // namespace
 }  // namespace engine

@@ -131,12 +131,20 @@ uint16_t PrevLineLength(TextFile* file, uint32_t offset, uint16_t* length) {
         if (p != file->dataSize) return orm::kBadPosition;
         endFound = true;
       }
-      if (c == kCR || c == kLF) {
+      // The rest of this line within the block: back to the nearest CR or
+      // LF, found with two reverse searches rather than byte by byte.
+      const size_t span = p - blockStart;
+      const auto* cr = static_cast<const char*>(memrchr(block, kCR, span));
+      const auto* lf = static_cast<const char*>(memrchr(block, kLF, span));
+      const char* stop = cr == nullptr ? lf : (lf == nullptr || cr > lf ? cr : lf);
+      const auto passed = static_cast<uint32_t>(stop != nullptr ? block + span - stop - 1 : span);
+      count += passed;
+      p -= passed;
+      if (count > orm::kLongLineBuffer) return orm::kLineTooLong;
+      if (stop != nullptr) {
         *length = static_cast<uint16_t>(count);
         return orm::kOk;
       }
-      if (++count > orm::kLongLineBuffer) return orm::kLineTooLong;
-      --p;
     }
   }
   if (!endFound && lastWasLF) return orm::kNotSupported;

@@ -146,7 +146,10 @@ uint16_t TextFileOpen(const char* path, uint16_t openMode, uint16_t shareMode, T
       host::EngFree(file);
       return code;
     }
-    host::EngBaseName(file->tableName, givenPath);
+    // The base name may be longer than the record's 31 characters: cut it.
+    char baseName[orm::kPathBuffer] = {};
+    host::EngBaseName(baseName, givenPath);
+    std::memcpy(file->tableName, baseName, strnlen(baseName, sizeof file->tableName - 1));
     UpperCase(file->tableName);
     file->reportBlockSize = orm::kBlockSize;
     file->tableLevel = 1;

@@ -33,6 +33,12 @@ void EngHostFailFileIo(uint16_t kind, int32_t after);
 int32_t EngHostLiveBlocks(void);              // blocks from EngAlloc not yet freed
 void EngHostSetCacheBlocks(uint16_t blocks);  // capacity of caches opened from then on
 
+// Keeps `object` under the path and tag among the engine's kept files; an
+// entry of the same path and tag gets the new object.
+void EngHostKeptAdd(const char* path, uint16_t tag, void* object);
+// Language driver handles opened with EngLangOpen and not closed yet.
+int32_t EngHostOpenLanguages(void);
+
 // The last error recorded with EngErrorAdd since the last EngErrorReset:
 // its code (0 when none) and its text, cut to size - 1 characters.
 uint16_t EngHostLastError(char* text, uint16_t size);

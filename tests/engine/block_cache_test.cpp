@@ -264,7 +264,8 @@ TEST_F(BlockCacheTest, NewBlocksAreBlankUnlessCached) {
   ASSERT_EQ(EngBlockNew(id, 2, &pin, &data, 1), orm::kOk);  // cached: its bytes, not blanks
   EXPECT_EQ(static_cast<char*>(data)[100], FakeTextFile::Pattern(4096 + 100));
   EXPECT_EQ(EngBlockRelease(pin), orm::kOk);
-  EXPECT_TRUE(std::none_of(file.calls.begin(), file.calls.end(), [](const BlockCall& c) { return c.first == 4; }));
+  EXPECT_TRUE(
+      std::none_of(file.calls.begin(), file.calls.end(), [](const BlockCall& c) { return c.first == 4; }));
   EXPECT_EQ(Close(id), orm::kOk);
   EXPECT_EQ(file.bytes.substr(3 * 4096, 3), "new");
 }
@@ -309,33 +310,37 @@ TEST_F(BlockCacheTest, ClosingEndsPinsStillHeld) {
 
 // Every allocation of a cache's life, made to fail in turn: the open fails
 // cleanly, or the work completes with the same bytes (a missing scratch
-// buffer only means smaller transfers).
+// buffer only means smaller transfers). The scattered run comes once from a
+// read ahead and once only from a flush.
 TEST_F(BlockCacheTest, AllocationFailuresAreCleanEverywhere) {
-  int completed = 0;
-  for (int32_t after = 0; after < 10; ++after) {
-    FakeTextFile file(40);
-    std::string expected = file.bytes;
-    EngHostSetCacheBlocks(4);
-    EngHostFailAlloc(after);
-    uint8_t id = 0;
-    uint16_t result = EngCacheOpen(&file, 4, &id, 0);
-    if (result != orm::kOk) {
-      EXPECT_EQ(result, orm::kEngNoMemory);
+  const std::vector<uint32_t> reads[] = {{10, 20, 30, 40, 20, 21, 22, 23, 24}, {}};
+  for (const std::vector<uint32_t>& readFirst : reads) {
+    int completed = 0;
+    for (int32_t after = 0; after < 10; ++after) {
+      FakeTextFile file(40);
+      std::string expected = file.bytes;
+      EngHostSetCacheBlocks(4);
+      EngHostFailAlloc(after);
+      uint8_t id = 0;
+      uint16_t result = EngCacheOpen(&file, 4, &id, 0);
+      if (result != orm::kOk) {
+        EXPECT_EQ(result, orm::kEngNoMemory);
+        EXPECT_EQ(EngHostLiveBlocks(), 0);
+        continue;
+      }
+      for (uint32_t n : readFirst) ReadAndRelease(id, n);
+      for (uint32_t n : {5u, 3u, 4u}) {
+        Modify(id, n, 'k');
+        std::memset(expected.data() + (n - 1) * 4096, 'k', 16);
+      }
+      EXPECT_EQ(EngCacheClose(id), orm::kOk);
+      EXPECT_EQ(file.bytes, expected) << "failure after " << after;
       EXPECT_EQ(EngHostLiveBlocks(), 0);
-      continue;
+      EngHostFailAlloc(-1);
+      ++completed;
     }
-    for (uint32_t n : {10u, 20u, 30u, 40u, 20u, 21u, 22u, 23u, 24u}) ReadAndRelease(id, n);
-    for (uint32_t n : {5u, 3u, 4u}) {
-      Modify(id, n, 'k');
-      std::memset(expected.data() + (n - 1) * 4096, 'k', 16);
-    }
-    EXPECT_EQ(EngCacheClose(id), orm::kOk);
-    EXPECT_EQ(file.bytes, expected) << "failure after " << after;
-    EXPECT_EQ(EngHostLiveBlocks(), 0);
-    EngHostFailAlloc(-1);
-    ++completed;
+    EXPECT_GT(completed, 0);
   }
-  EXPECT_GT(completed, 0);
 }
 
 }  // namespace

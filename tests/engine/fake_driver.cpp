@@ -24,8 +24,8 @@ ORM_EXPORT int gFakeInitArgsWereZero = 0;
 ORM_EXPORT uint16_t FLATFILEINIT(uint16_t a, uint16_t b, uint16_t c, uint16_t flag, void* p1, void* p2,
                                  const char* const* engineName, orm::DriverObject** out) {
   ++gFakeInitCalls;
-  gFakeInitArgsWereZero = a == 0 && b == 0 && c == 0 && flag == 0 && p1 == nullptr && p2 == nullptr &&
-                          engineName == nullptr;
+  gFakeInitArgsWereZero =
+      a == 0 && b == 0 && c == 0 && flag == 0 && p1 == nullptr && p2 == nullptr && engineName == nullptr;
   gOps.shutdown = &Shutdown;
   gDriver.ops = &gOps;
   gDriver.self = &gDriver;

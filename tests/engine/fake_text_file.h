@@ -73,8 +73,12 @@ struct FakeTextFile {
   }
   static uint16_t ReadBlock(orm::TextFile* f, uint32_t b, void* buf) { return Read(f, b, buf, 1, 'r'); }
   static uint16_t WriteBlock(orm::TextFile* f, uint32_t b, void* buf) { return Write(f, b, buf, 1, 'w'); }
-  static uint16_t ReadBlocks(orm::TextFile* f, uint32_t b, void* buf, uint16_t n) { return Read(f, b, buf, n, 'R'); }
-  static uint16_t WriteBlocks(orm::TextFile* f, uint32_t b, void* buf, uint16_t n) { return Write(f, b, buf, n, 'W'); }
+  static uint16_t ReadBlocks(orm::TextFile* f, uint32_t b, void* buf, uint16_t n) {
+    return Read(f, b, buf, n, 'R');
+  }
+  static uint16_t WriteBlocks(orm::TextFile* f, uint32_t b, void* buf, uint16_t n) {
+    return Write(f, b, buf, n, 'W');
+  }
 
   static constexpr orm::TextFileOpsTable kOps = {&ReadBlock, &WriteBlock, &ReadBlocks, &WriteBlocks};
 };

@@ -12,36 +12,15 @@
 #include <cstring>
 
 #include "engine_test.h"
+#include "unwritable_file.h"
 
 namespace enginetest {
 namespace {
 
 using FilesTest = EngineTest;
 
-// Makes a file that cannot be opened for writing: read-only bits when not
-// root, the immutable flag for root (who ignores the bits). False when the
-// file system offers neither.
-bool MakeUnwritable(const std::string& path) {
-  if (::geteuid() != 0) return ::chmod(path.c_str(), 0444) == 0;
-  int fd = ::open(path.c_str(), O_RDONLY);
-  if (fd < 0) return false;
-  int flags = 0;
-  bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 &&
-              (flags |= FS_IMMUTABLE_FL, ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0);
-  ::close(fd);
-  return done;
-}
-
-void MakeWritable(const std::string& path) {
-  int fd = ::open(path.c_str(), O_RDONLY);
-  if (fd < 0) return;
-  int flags = 0;
-  if (::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 && (flags & FS_IMMUTABLE_FL) != 0) {
-    flags &= ~FS_IMMUTABLE_FL;
-    ::ioctl(fd, FS_IOC_SETFLAGS, &flags);
-  }
-  ::close(fd);
-}
+using testing_support::MakeUnwritable;
+using testing_support::MakeWritable;
 
 TEST_F(FilesTest, OpenResults) {
   TempDir dir;
@@ -103,7 +82,12 @@ TEST_F(FilesTest, ReadWriteSeekAndHandles) {
   struct stat st;
   ASSERT_EQ(::stat(path.c_str(), &st), 0);
   EXPECT_EQ(st.st_size, 0);
-  EXPECT_EQ(st.st_mode & 0777, 0644 & ~[] { mode_t m = ::umask(0); ::umask(m); return m; }());
+  EXPECT_EQ(
+      st.st_mode & 0777, 0644 & ~[] {
+        mode_t m = ::umask(0);
+        ::umask(m);
+        return m;
+      }());
 
   uint16_t done = 0;
   EXPECT_EQ(EngFileWrite(h1, "0123456789", 10, &done), orm::kOk);

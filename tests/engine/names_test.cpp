@@ -56,8 +56,12 @@ TEST_F(NamesTest, BaseName) {
     const char* path;
     const char* expected;
   } cases[] = {
-      {"CUSTOMER", "CUSTOMER"},          {"CUSTOMER.TXT", "CUSTOMER"},   {"/tmp/x/orders.txt", "orders"},
-      {"data.v1/CUSTOMER", "CUSTOMER"},  {"a/b.c.txt", "b.c"},           {"dir/", ""},
+      {"CUSTOMER", "CUSTOMER"},
+      {"CUSTOMER.TXT", "CUSTOMER"},
+      {"/tmp/x/orders.txt", "orders"},
+      {"data.v1/CUSTOMER", "CUSTOMER"},
+      {"a/b.c.txt", "b.c"},
+      {"dir/", ""},
       {"/", ""},
   };
   for (const Case& c : cases) {

@@ -42,8 +42,8 @@ TEST_F(NumbersTest, ShortToText) {
     uint16_t radix;
     const char* expected;
   } cases[] = {
-      {0, 10, "0"},     {42, 10, "42"},   {-32768, 10, "-32768"}, {32767, 16, "7fff"},
-      {-5, 2, "-101"},  {35, 36, "z"},    {-1, 16, "-1"},
+      {0, 10, "0"},    {42, 10, "42"}, {-32768, 10, "-32768"}, {32767, 16, "7fff"},
+      {-5, 2, "-101"}, {35, 36, "z"},  {-1, 16, "-1"},
   };
   for (const Case& c : cases) {
     char dest[20];
@@ -60,10 +60,19 @@ TEST_F(NumbersTest, TextToShort) {
     const char* text;
     int16_t expected;
   } cases[] = {
-      {"42", 42},         {"  42x", 42},     {"\t-17", -17},     {"+8", 8},
-      {"32767", 32767},   {"32768", 32767},  {"99999999999", 32767},
-      {"-32768", -32768}, {"-99999", -32768}, {"", 0},          {"abc", 0},
-      {"- 5", 0},         {"007", 7},
+      {"42", 42},
+      {"  42x", 42},
+      {"\t-17", -17},
+      {"+8", 8},
+      {"32767", 32767},
+      {"32768", 32767},
+      {"99999999999", 32767},
+      {"-32768", -32768},
+      {"-99999", -32768},
+      {"", 0},
+      {"abc", 0},
+      {"- 5", 0},
+      {"007", 7},
   };
   for (const Case& c : cases) EXPECT_EQ(EngTextToShort(c.text), c.expected) << '"' << c.text << '"';
 }
@@ -100,7 +109,7 @@ TEST_F(NumbersTest, FixedDigits) {
       {1234.4, 2, "123440", 4, false},
       {0.05, 2, "5", -1, false},
       {0.5, 2, "50", 0, false},
-      {0.001, 2, "0", 0, false},      // rounds to zero
+      {0.001, 2, "0", 0, false},  // rounds to zero
       {-0.001, 2, "0", 0, true},
       {0.0, 3, "0", 0, false},
       {999.996, 2, "100000", 4, false},  // the carry adds a digit
@@ -111,7 +120,8 @@ TEST_F(NumbersTest, FixedDigits) {
   };
   for (const Case& c : cases) {
     int16_t point = 99, sign = 99;
-    EXPECT_STREQ(EngFixedDigits(c.value, c.decimals, &point, &sign), c.digits) << c.value << ", " << c.decimals;
+    EXPECT_STREQ(EngFixedDigits(c.value, c.decimals, &point, &sign), c.digits)
+        << c.value << ", " << c.decimals;
     EXPECT_EQ(point, c.point) << c.value << ", " << c.decimals;
     EXPECT_EQ(sign != 0, c.negative) << c.value;
   }
@@ -135,11 +145,9 @@ TEST_F(NumbersTest, SignificantDigits) {
     int16_t point;
     bool negative;
   } cases[] = {
-      {123456789.0, 3, "123", 9, false},
-      {0.001, 3, "100", -2, false},
+      {123456789.0, 3, "123", 9, false}, {0.001, 3, "100", -2, false},
       {9.99, 2, "10", 2, false},  // rounding moves the point
-      {-4.5e-7, 4, "4500", -6, true},
-      {0.0, 3, "000", 1, false},
+      {-4.5e-7, 4, "4500", -6, true},    {0.0, 3, "000", 1, false},
       {1.0, 1, "1", 1, false},
   };
   for (const Case& c : cases) {

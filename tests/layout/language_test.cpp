@@ -8,11 +8,8 @@
 #include "charset/language.h"
 #include "driver/globals.h"
 #include "layout_fixture.h"
+#include "orm/host_api.h"
 #include "orm/result_codes.h"
-
-// Engine host API for tests, declared by the engine in engine/languages.h
-// and not yet in orm/host_api.h: handles opened and not closed.
-extern "C" int32_t EngHostOpenLanguages(void);
 
 namespace {
 

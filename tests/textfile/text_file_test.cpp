@@ -16,6 +16,7 @@
 #include "orm/result_codes.h"
 #include "orm/type_codes.h"
 #include "temp_dir.h"
+#include "unwritable_file.h"
 
 namespace {
 
@@ -70,6 +71,14 @@ TEST_F(TextFileTest, ExtensionIsAddedWhenThePathHasNone) {
   }
 }
 
+TEST_F(TextFileTest, LongBaseNameIsCutToTheTableName) {
+  const std::string base(40, 'b');
+  TextFile* file = OpenOrFail(dir_.Write(base + ".txt", "x\r\n"));
+  ASSERT_NE(file, nullptr);
+  EXPECT_EQ(std::string(file->tableName), std::string(31, 'B'));
+  EXPECT_EQ(textfile::TextFileRelease(file), orm::kOk);
+}
+
 TEST_F(TextFileTest, SizeAndEndMark) {
   struct Case {
     std::string bytes;
@@ -106,9 +115,8 @@ TEST_F(TextFileTest, OpenFailuresAreMappedAndRecorded) {
 }
 
 TEST_F(TextFileTest, ReadOnlyFiles) {
-  if (geteuid() == 0) GTEST_SKIP() << "permissions do not refuse access to root";
   const std::string path = dir_.Write("ro.txt", "abc\r\n");
-  chmod(path.c_str(), 0444);
+  if (!testing_support::MakeUnwritable(path)) GTEST_SKIP() << "this file system cannot refuse write access";
   TextFile* file = nullptr;
   EXPECT_EQ(textfile::TextFileOpen(path.c_str(), textfile::kOpenReadWrite, 1, &file, 0), orm::kReadOnlyFile);
   file = OpenOrFail(path, textfile::kOpenReadOnly);
@@ -117,6 +125,7 @@ TEST_F(TextFileTest, ReadOnlyFiles) {
   TextFile* second = nullptr;
   EXPECT_EQ(textfile::TextFileOpen(path.c_str(), textfile::kOpenReadWrite, 1, &second, 0), orm::kFileInUse);
   EXPECT_EQ(textfile::TextFileRelease(file), orm::kOk);
+  testing_support::MakeWritable(path);
 }
 
 TEST_F(TextFileTest, SharingBetweenCursorsAndClients) {
