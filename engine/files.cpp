@@ -44,7 +44,7 @@ FileEntry* Lookup(uint16_t handle) {
   return handle >= 1 && handle <= kMaxHandles ? gFiles[handle] : nullptr;
 }
 
-uint16_t OpenErrorCode(int error) {
+uint16_t ErrnoCode(int error) {
   switch (error) {
     case ENOENT:
     case ENOTDIR:
@@ -83,7 +83,7 @@ uint16_t OpenFile(const char* path, int flags, uint16_t* handle) {
     fd = ::open(path, flags | O_CLOEXEC | O_NONBLOCK, 0644);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) {
-    uint16_t code = OpenErrorCode(errno);
+    uint16_t code = ErrnoCode(errno);
     Delete(entry);
     return code;
   }
@@ -100,21 +100,6 @@ uint16_t OpenFile(const char* path, int flags, uint16_t* handle) {
   return orm::kOk;
 }
 
-uint16_t PathErrorCode(int error) {
-  switch (error) {
-    case ENOENT:
-    case ENOTDIR:
-      return orm::kEngFileNotFound;
-    case EACCES:
-    case EPERM:
-    case EROFS:
-      return orm::kEngAccessDenied;
-    case EISDIR:
-      return orm::kEngNotAFile;
-    default:
-      return orm::kEngIoError;
-  }
-}
 
 }  // namespace
 
@@ -205,7 +190,7 @@ ORM_EXPORT uint16_t EngFileSeek(uint16_t handle, int32_t offset, uint16_t origin
 
 ORM_EXPORT uint16_t EngFileDelete(const char* path) {
   if (path == nullptr) return orm::kEngBadArgument;
-  return ::unlink(path) == 0 ? orm::kOk : engine::PathErrorCode(errno);
+  return ::unlink(path) == 0 ? orm::kOk : engine::ErrnoCode(errno);
 }
 
 ORM_EXPORT uint16_t EngFileExists(const char* path) {

@@ -13,6 +13,7 @@
 #include "orm/host_api.h"
 #include "orm/result_codes.h"
 #include "orm/services.h"
+#include "temp_dir.h"
 
 namespace enginetest {
 
@@ -24,25 +25,7 @@ class EngineTest : public ::testing::Test {
   }
 };
 
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = "/tmp/ormix-test-XXXXXX";
-    path_ = ::mkdtemp(pattern.data());
-  }
-  ~TempDir() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-
-  const std::string& path() const { return path_; }
-  std::string File(const std::string& name) const { return path_ + "/" + name; }
-
- private:
-  std::string path_;
-};
+using testing_support::TempDir;
 
 inline void WriteFile(const std::string& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;

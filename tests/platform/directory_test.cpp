@@ -8,9 +8,11 @@
 #include <string>
 
 #include "orm/platform.h"
-#include "tests/platform/temp_dir.h"
+#include "temp_dir.h"
 
 namespace {
+
+using testing_support::TempDir;
 
 TEST(FindFile, IgnoresLetterCaseAndFindsRegularFilesOnly) {
   TempDir dir;

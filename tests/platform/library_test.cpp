@@ -6,9 +6,11 @@
 #include <string>
 
 #include "orm/platform.h"
-#include "tests/platform/temp_dir.h"
+#include "temp_dir.h"
 
 namespace {
+
+using testing_support::TempDir;
 
 using platform::ModuleHandle;
 

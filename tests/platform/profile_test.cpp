@@ -11,9 +11,11 @@
 #include <string_view>
 
 #include "orm/platform.h"
-#include "tests/platform/temp_dir.h"
+#include "temp_dir.h"
 
 namespace {
+
+using testing_support::TempDir;
 
 struct ReadResult {
   std::string text;  // up to the first NUL
