@@ -9,7 +9,9 @@
 #include "cursor/cursor_ops.h"
 #include "host/bound_services.h"
 #include "orm/result_codes.h"
+#include "schema/schema_writer.h"
 #include "table/open_pipeline.h"
+#include "textfile/text_file.h"
 
 namespace cursor {
 
@@ -35,10 +37,20 @@ uint16_t OpenEntry(orm::EngineDatabase* database, const char* tableName, const c
   return orm::kOk;
 }
 
-uint16_t CreateEntry(orm::EngineDatabase*, orm::TableDescription*, uint16_t, const orm::CreateOptionDesc*,
-                     const char*, uint16_t, orm::CursorObject** out, void*) {
-  if (out != nullptr) *out = nullptr;
-  return orm::kNotSupported;
+uint16_t CreateEntry(orm::EngineDatabase* database, orm::TableDescription* description, uint16_t optionCount,
+                     const orm::CreateOptionDesc* options, const char* optionValues, uint16_t overwrite,
+                     orm::CursorObject** out, void* ignored) {
+  const uint16_t temporary = out != nullptr ? 1 : 0;
+  uint16_t code = schema::CreateTableFiles(database, description, optionCount, options, optionValues, overwrite,
+                                           temporary, ignored);
+  if (code != orm::kOk || out == nullptr) return code;
+  code = OpenEntry(database, description->name, nullptr, nullptr, nullptr, 0, 0, 1, 0, 1, out);
+  if (code == orm::kOk) return orm::kOk;
+  // The new table cannot be opened: neither of its files stays.
+  host::EngFileDelete(description->name);
+  char schemaPath[orm::kPathBuffer];
+  if (host::EngSetExtension(schemaPath, description->name, "sch") == orm::kOk) host::EngFileDelete(schemaPath);
+  return code;
 }
 
 }  // namespace cursor

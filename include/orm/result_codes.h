@@ -42,6 +42,7 @@ inline constexpr uint16_t kTranslationMode1 = 0x3002;
 inline constexpr uint16_t kSchemaExists = 0x3301;
 inline constexpr uint16_t kLineTooLong = 0x3302;  // a line longer than the 32768-byte line buffer
 inline constexpr uint16_t kPathTooLong = 0x3303;  // a table path that does not fit 81 characters
+inline constexpr uint16_t kTableExists = 0x3304;  // create without overwrite over an existing data file
 
 // The engine's own codes; the text file layer maps the three file codes.
 inline constexpr uint16_t kEngFileNotFound = 0x2B02;
@@ -96,6 +97,7 @@ inline constexpr ResultEntry kResultTable[] = {
     {kSchemaExists, "the schema file already exists"},
     {kLineTooLong, "a line is longer than 32768 bytes"},
     {kPathTooLong, "the table path is longer than 81 characters"},
+    {kTableExists, "the data file already exists"},
     {kEngFileNotFound, "file not found"},
     {kEngAccessDenied, "access denied"},
     {kEngBadHandle, "no such file handle, cache, pin or resource"},

@@ -1,0 +1,150 @@
+// Creating tables through driver slots 7 and 15, and writing an open
+// table's schema through cursor entry 95: the files made and the exact
+// schema text.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "driver_fixture.h"
+#include "orm/records.h"
+#include "orm/type_codes.h"
+
+namespace {
+
+using orm::CursorObject;
+using testing_support::DriverFixture;
+
+orm::FieldDesc Field(const char* name, uint16_t type, uint16_t width, uint16_t decimals, uint16_t offset) {
+  orm::FieldDesc d{};
+  std::strcpy(d.name, name);
+  d.type = type;
+  d.units1 = width;
+  d.length = width;
+  d.units2 = decimals;
+  d.offset = offset;
+  return d;
+}
+
+class Create : public DriverFixture {
+ protected:
+  orm::TableDescription Describe(const char* name, std::vector<orm::FieldDesc>& fields) {
+    orm::TableDescription d{};
+    std::strcpy(d.name, name);
+    d.fieldCount = static_cast<uint16_t>(fields.size());
+    d.fields = fields.data();
+    return d;
+  }
+  uint16_t CreateTable(orm::TableDescription* d, uint16_t overwrite = 0) {
+    return driver_->ops->createTable(driver_, database_, d, 0, nullptr, nullptr, nullptr, overwrite);
+  }
+  std::vector<orm::FieldDesc> fields_ = {Field("CUSTNO", orm::kNumeric, 6, 0, 0),
+                                         Field("NAME", orm::kCharacter, 30, 0, 6),
+                                         Field("AMOUNT", orm::kMoney, 12, 2, 36)};
+};
+
+TEST_F(Create, TableWithSchema) {
+  orm::TableDescription d = Describe("orders", fields_);
+  ASSERT_EQ(CreateTable(&d), orm::kOk);
+  EXPECT_EQ(dir_.Read("orders.txt"), "");
+  EXPECT_EQ(dir_.Read("orders.sch"),
+            "[ORDERS]\r\nFiletype=Fixed\r\nField1=CUSTNO,Number,06,00,00\r\nField2=NAME,Char,30,00,06\r\n"
+            "Field3=AMOUNT,Float,12,02,36\r\n");
+  // A name with an extension keeps it.
+  orm::TableDescription dat = Describe("orders.dat", fields_);
+  ASSERT_EQ(CreateTable(&dat), orm::kOk);
+  EXPECT_TRUE(dir_.Exists("orders.dat"));
+}
+
+TEST_F(Create, ExistingTableIsKeptUnlessOverwritten) {
+  dir_.Write("kept.txt", "data\r\n");
+  orm::TableDescription d = Describe("kept", fields_);
+  EXPECT_EQ(CreateTable(&d), orm::kTableExists);
+  EXPECT_EQ(dir_.Read("kept.txt"), "data\r\n");
+  EXPECT_EQ(CreateTable(&d, 1), orm::kOk);
+  EXPECT_EQ(dir_.Read("kept.txt"), "");
+}
+
+TEST_F(Create, WithoutSchemaFilesAndWithOptions) {
+  EngHostSetDatabaseProperty(database_, orm::kPropertyUseSchema, 0);
+  orm::TableDescription d = Describe("plain", fields_);
+  ASSERT_EQ(CreateTable(&d), orm::kOk);
+  EXPECT_TRUE(dir_.Exists("plain.txt"));
+  EXPECT_FALSE(dir_.Exists("plain.sch"));
+  EngHostSetDatabaseProperty(database_, orm::kPropertyUseSchema, 1);
+
+  orm::CreateOptionDesc options[2]{};
+  std::strcpy(options[0].name, "langdriver");  // case matters: not this one
+  std::strcpy(options[1].name, "LANGDRIVER");
+  options[1].valueOffset = 6;
+  const char values[] = "wrong\0latin1";
+  std::vector<orm::FieldDesc> one = {Field("A", orm::kCharacter, 5, 0, 0)};
+  orm::TableDescription withLanguage = Describe("lang", one);
+  ASSERT_EQ(driver_->ops->createTable(driver_, database_, &withLanguage, 2, options, values, nullptr, 0), orm::kOk);
+  EXPECT_EQ(dir_.Read("lang.sch"), "[LANG]\r\nFiletype=Fixed\r\nCharSet=latin1\r\nField1=A,Char,05,00,00\r\n");
+}
+
+TEST_F(Create, LockFieldStopsTheSchema) {
+  std::vector<orm::FieldDesc> fields = {Field("A", orm::kCharacter, 5, 0, 0), Field("L", orm::kKorbaLock, 24, 0, 5)};
+  orm::TableDescription d = Describe("lock", fields);
+  EXPECT_EQ(CreateTable(&d), orm::kNoConverter);
+  EXPECT_EQ(dir_.Read("lock.sch"), "[LOCK]\r\nFiletype=Fixed\r\nField1=A,Char,05,00,00\r\n");
+  d.extraCount = 1;
+  EXPECT_EQ(CreateTable(&d), orm::kInvalidArgument);
+}
+
+TEST_F(Create, TemporaryTables) {
+  orm::TableDescription first = Describe("", fields_);
+  CursorObject* a = nullptr;
+  ASSERT_EQ(driver_->ops->createTemporary(driver_, database_, &first, 0, nullptr, nullptr, &a), orm::kOk);
+  EXPECT_EQ(std::string(first.name), dir_.File("TEMP000.txt"));
+  EXPECT_TRUE(dir_.Exists("TEMP000.sch"));
+  orm::TableDescription second = Describe("", fields_);
+  CursorObject* b = nullptr;
+  ASSERT_EQ(driver_->ops->createTemporary(driver_, database_, &second, 0, nullptr, nullptr, &b), orm::kOk);
+  EXPECT_EQ(std::string(second.name), dir_.File("TEMP001.txt"));
+  orm::CursorProperties props{};
+  a->ops->getProperties(a, &props);
+  EXPECT_EQ(props.temporary, 1);
+  EXPECT_EQ(props.fieldCount, 3);
+  EXPECT_EQ(Close(a), orm::kOk);
+  EXPECT_FALSE(dir_.Exists("TEMP000.txt"));
+  EXPECT_FALSE(dir_.Exists("TEMP000.sch"));
+  EXPECT_EQ(Close(b), orm::kOk);
+  EXPECT_FALSE(dir_.Exists("TEMP001.txt"));
+}
+
+TEST_F(Create, FailedOpenAfterATemporaryCreateLeavesNoFiles) {
+  std::vector<orm::FieldDesc> wide = {Field("X", orm::kFloat, 36, 2, 0)};
+  orm::TableDescription d = Describe("wide", wide);
+  CursorObject* c = nullptr;
+  EXPECT_EQ(driver_->ops->createTemporary(driver_, database_, &d, 0, nullptr, nullptr, &c), orm::kNumericTooWide);
+  EXPECT_EQ(c, nullptr);
+  EXPECT_FALSE(dir_.Exists("wide.txt"));
+  EXPECT_FALSE(dir_.Exists("wide.sch"));
+}
+
+TEST_F(Create, WriteSchemaOfAnOpenTable) {
+  dir_.Write("d.txt", "a;b;c\r\n");
+  CursorObject* c = OpenOrFail("d.txt", "FLATFILE--;");
+  ASSERT_EQ(c->ops->writeSchema(c, 0, 0, 0), orm::kOk);
+  EXPECT_EQ(dir_.Read("d.sch"),
+            "[D]\r\nFiletype=Delimited\r\nSeparator=;\r\nCharSet=ascii\r\nField1=FIELD1,Char,255,00,00\r\n"
+            "Field2=FIELD2,Char,255,00,255\r\nField3=FIELD3,Char,255,00,510\r\n");
+  EXPECT_EQ(c->ops->writeSchema(c, 0, 0, 0), orm::kSchemaExists);
+  EXPECT_EQ(Close(c), orm::kOk);
+
+  // Under a field map: the mapped fields in map order, with the map's offsets.
+  dir_.Write("m.sch", "[M]\r\nFiletype=Fixed\r\nField1=A,Char,03,00,00\r\nField2=B,Number,04,00,03\r\n");
+  dir_.Write("m.txt", "abc   7\r\n");
+  c = OpenOrFail("m.txt");
+  orm::FieldDesc map{};
+  std::strcpy(map.name, "B");
+  ASSERT_EQ(c->ops->setFieldMap(c, 1, &map), orm::kOk);
+  ASSERT_EQ(c->ops->writeSchema(c, 0, 0, 1), orm::kOk);
+  EXPECT_EQ(dir_.Read("m.sch"), "[M]\r\nFiletype=Fixed\r\nCharSet=ascii\r\nField1=B,Number,04,00,00\r\n");
+  EXPECT_EQ(Close(c), orm::kOk);
+}
+
+}  // namespace
