@@ -60,47 +60,42 @@ void SetCounters(benchmark::State& state, uint64_t records) {
   state.SetBytesProcessed(static_cast<int64_t>(Shared().table.bytes) * state.iterations());
 }
 
-void BM_ForwardScanWithFields(benchmark::State& state) {
+// Scans the whole table forwards or backwards, every iteration, calling
+// `onRecord` for each record read.
+template <typename OnRecord>
+void Scan(benchmark::State& state, bool forward, OnRecord onRecord) {
   Session& s = Shared();
   const orm::CursorOpsTable* ops = s.cursor->ops;
   uint64_t records = 0;
   for (auto _ : state) {
-    ops->setToBeginning(s.cursor);
-    while (ops->nextRecord(s.cursor, 0, s.record.data(), nullptr) == orm::kOk) {
-      for (uint16_t f = 1; f <= s.table.fields; ++f) {
-        uint16_t blank = 0;
-        ops->getField(s.cursor, f, s.record.data(), s.value.data(), &blank);
-      }
+    forward ? ops->setToBeginning(s.cursor) : ops->setToEnd(s.cursor);
+    while ((forward ? ops->nextRecord(s.cursor, 0, s.record.data(), nullptr)
+                    : ops->priorRecord(s.cursor, 0, s.record.data(), nullptr)) == orm::kOk) {
+      onRecord(s);
       ++records;
     }
+    benchmark::DoNotOptimize(s.record.data());
     benchmark::DoNotOptimize(s.value.data());
   }
   SetCounters(state, records);
 }
 
+void BM_ForwardScanWithFields(benchmark::State& state) {
+  Scan(state, true, [](Session& s) {
+    for (uint16_t f = 1; f <= s.table.fields; ++f) {
+      uint16_t blank = 0;
+      s.cursor->ops->getField(s.cursor, f, s.record.data(), s.value.data(), &blank);
+    }
+  });
+}
+
 // The same scan without field reads: what moving over the records costs.
 void BM_ForwardScan(benchmark::State& state) {
-  Session& s = Shared();
-  const orm::CursorOpsTable* ops = s.cursor->ops;
-  uint64_t records = 0;
-  for (auto _ : state) {
-    ops->setToBeginning(s.cursor);
-    while (ops->nextRecord(s.cursor, 0, s.record.data(), nullptr) == orm::kOk) ++records;
-    benchmark::DoNotOptimize(s.record.data());
-  }
-  SetCounters(state, records);
+  Scan(state, true, [](Session&) {});
 }
 
 void BM_BackwardScan(benchmark::State& state) {
-  Session& s = Shared();
-  const orm::CursorOpsTable* ops = s.cursor->ops;
-  uint64_t records = 0;
-  for (auto _ : state) {
-    ops->setToEnd(s.cursor);
-    while (ops->priorRecord(s.cursor, 0, s.record.data(), nullptr) == orm::kOk) ++records;
-    benchmark::DoNotOptimize(s.record.data());
-  }
-  SetCounters(state, records);
+  Scan(state, false, [](Session&) {});
 }
 
 void BM_LineEndYardstick(benchmark::State& state) {

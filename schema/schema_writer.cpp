@@ -8,6 +8,7 @@
 #include "orm/result_codes.h"
 #include "orm/type_codes.h"
 #include "schema/schema_names.h"
+#include "textfile/text_file.h"
 
 namespace schema {
 namespace {
@@ -28,12 +29,6 @@ const char* TypeWord(uint16_t type) {
     case orm::kLong: return "Long Integer";
     default: return nullptr;
   }
-}
-
-bool HasExtension(const char* path) {
-  const char* slash = std::strrchr(path, '/');
-  const char* dot = std::strrchr(path, '.');
-  return dot != nullptr && (slash == nullptr || dot > slash);
 }
 
 // Writes the entries of one schema file's section.
@@ -115,7 +110,7 @@ uint16_t CreateTableFiles(orm::EngineDatabase* database, orm::TableDescription* 
 
   char path[orm::kPathBuffer] = {};
   if ((code = database->ops->fullPath(database, description->name, path)) != orm::kOk) return code;
-  if (!HasExtension(path) && (code = host::EngSetExtension(path, path, "txt")) != orm::kOk) return code;
+  if (!textfile::HasExtension(path) && (code = host::EngSetExtension(path, path, "txt")) != orm::kOk) return code;
   if (temporary) {
     if ((code = host::EngMakeTempName(path)) != orm::kOk) return code;
     std::strcpy(description->name, path);

@@ -19,12 +19,6 @@ using orm::TextFile;
 
 constexpr orm::TextFileOpsTable kTextFileOps = {ReadBlock, WriteBlock, ReadBlocks, WriteBlocks};
 
-bool HasExtension(const char* path) {
-  const char* slash = std::strrchr(path, '/');
-  const char* dot = std::strrchr(path, '.');
-  return dot != nullptr && (slash == nullptr || dot > slash);
-}
-
 void UpperCase(char* text) {
   for (; *text != '\0'; ++text)
     if (*text >= 'a' && *text <= 'z') *text = static_cast<char>(*text - 'a' + 'A');
@@ -104,6 +98,12 @@ void FreeRecord(TextFile* file) {
 }
 
 }  // namespace
+
+bool HasExtension(const char* path) {
+  const char* slash = std::strrchr(path, '/');
+  const char* dot = std::strrchr(path, '.');
+  return dot != nullptr && (slash == nullptr || dot > slash);
+}
 
 void RecordError(TextFile* file, uint16_t code) {
   file->ioError = 1;

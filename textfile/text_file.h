@@ -70,6 +70,9 @@ struct TextFile {
 
 namespace textfile {
 
+// True when a "." follows the path's last "/": the path names its extension.
+bool HasExtension(const char* path);
+
 inline constexpr uint16_t kOpenReadWrite = 0;
 inline constexpr uint16_t kOpenReadOnly = 1;
 
