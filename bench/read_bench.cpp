@@ -34,8 +34,8 @@ struct Session {
     table = bench::GenerateFixedTable(kRecords);
     if (EngHostDriverLoad(ORM_LIB_DIR "/libormflt01.so", &driver) != orm::kOk) std::abort();
     EngHostDatabaseOpen(table.directory.c_str(), &database);
-    if (driver->ops->openTable(driver, database, table.dataPath.c_str(), "FLATFILE", nullptr, nullptr, 0, 1, 1, 0,
-                               0, &cursor) != orm::kOk)
+    if (driver->ops->openTable(driver, database, table.dataPath.c_str(), "FLATFILE", nullptr, nullptr, 0, 1,
+                               1, 0, 0, &cursor) != orm::kOk)
       std::abort();
     orm::CursorProperties props{};
     cursor->ops->getProperties(cursor, &props);

@@ -9,7 +9,9 @@
 namespace convert {
 namespace {
 
-bool IsBlank(const char* text, uint16_t length) { return text[length - 1] == ' ' || text[0] == '*'; }
+bool IsBlank(const char* text, uint16_t length) {
+  return text[length - 1] == ' ' || text[0] == '*';
+}
 
 int16_t CompareBytes(const char* a, const char* b, uint32_t length) {
   const int c = std::memcmp(a, b, length);
@@ -34,10 +36,16 @@ Scan ScanNumber(char* text, uint16_t length) {
   return {static_cast<uint32_t>(length) + 1, false};
 }
 
-bool ZeroAt(const char* text, uint32_t start, uint16_t length) { return start <= length && text[start - 1] == '0'; }
+bool ZeroAt(const char* text, uint32_t start, uint16_t length) {
+  return start <= length && text[start - 1] == '0';
+}
 
-bool TrueLetter(char c) { return c == 'T' || c == 't' || c == 'Y' || c == 'y'; }
-bool FalseLetter(char c) { return c == 'F' || c == 'f' || c == 'N' || c == 'n'; }
+bool TrueLetter(char c) {
+  return c == 'T' || c == 't' || c == 'Y' || c == 'y';
+}
+bool FalseLetter(char c) {
+  return c == 'F' || c == 'f' || c == 'N' || c == 'n';
+}
 
 }  // namespace
 
@@ -47,8 +55,8 @@ extern "C" int16_t CompareNumericText(uint32_t context, char* text1, char* text2
   const Scan a = ScanNumber(text1, length);
   const Scan b = ScanNumber(text2, length);
   if (!a.negative && !b.negative) {
-    if (a.start > length || b.start > length || ZeroAt(text1, a.start, length) || ZeroAt(text2, b.start, length) ||
-        a.start == b.start)
+    if (a.start > length || b.start > length || ZeroAt(text1, a.start, length) ||
+        ZeroAt(text2, b.start, length) || a.start == b.start)
       return CompareBytes(text1, text2, length);
     return a.start > b.start ? -1 : 1;
   }

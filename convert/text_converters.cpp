@@ -64,6 +64,8 @@ extern "C" uint16_t ParseRightJustify(void* in, void* out, uint16_t width, uint1
   return orm::kOk;
 }
 
-extern "C" uint16_t ConvertUnsupported(void*, void*, uint16_t, uint16_t) { return orm::kNotPossible; }
+extern "C" uint16_t ConvertUnsupported(void*, void*, uint16_t, uint16_t) {
+  return orm::kNotPossible;
+}
 
 }  // namespace convert

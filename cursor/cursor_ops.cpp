@@ -33,10 +33,18 @@ struct Forward<Member> {
   }
 };
 
-uint16_t Unsupported(CursorObject*) { return orm::kNotSupported; }
-uint16_t ReturnsZero(CursorObject*) { return orm::kOk; }
-uint16_t ReturnsNotPossible(CursorObject*) { return orm::kNotPossible; }
-uint16_t ReturnsAlwaysRefused(CursorObject*) { return orm::kAlwaysRefused; }
+uint16_t Unsupported(CursorObject*) {
+  return orm::kNotSupported;
+}
+uint16_t ReturnsZero(CursorObject*) {
+  return orm::kOk;
+}
+uint16_t ReturnsNotPossible(CursorObject*) {
+  return orm::kNotPossible;
+}
+uint16_t ReturnsAlwaysRefused(CursorObject*) {
+  return orm::kAlwaysRefused;
+}
 
 uint16_t GetProperties(CursorObject* cursor, orm::CursorProperties* out) {
   if (out == nullptr) return orm::kOk;
@@ -204,7 +212,9 @@ uint16_t OnRecord(CursorObject* cursor) {
   return Forward<&TableCursorOps::currentRecord>::Call(cursor, 0, nullptr, nullptr);
 }
 
-uint16_t Entry64(CursorObject*, void* pointer) { return pointer == nullptr ? orm::kOk : orm::kNotSupported; }
+uint16_t Entry64(CursorObject*, void* pointer) {
+  return pointer == nullptr ? orm::kOk : orm::kNotSupported;
+}
 
 uint16_t UseCount(CursorObject* cursor, uint16_t* count) {
   if (count == nullptr) return orm::kOk;
@@ -226,7 +236,8 @@ uint16_t AppendRecord(CursorObject* cursor, void* record) {
   return Forward<&TableCursorOps::insertRecord>::Call(cursor, 0, record, 0);
 }
 
-uint16_t MappedCursor(CursorObject* cursor, uint16_t count, const orm::FieldDesc* fields, CursorObject** out) {
+uint16_t MappedCursor(CursorObject* cursor, uint16_t count, const orm::FieldDesc* fields,
+                      CursorObject** out) {
   if (out != nullptr) *out = cursor;
   return Forward<&TableCursorOps::setFieldMap>::Call(cursor, count, fields);
 }
@@ -236,75 +247,107 @@ constexpr orm::CursorUnsupportedFn U = Unsupported;
 }  // namespace
 
 const orm::CursorOpsTable kCursorOps = {
-    GetProperties,                                       // 0
-    GetFieldDescs,                                       // 1
-    Forward<&TableCursorOps::nextRecord>::Call,          // 2
-    Forward<&TableCursorOps::priorRecord>::Call,         // 3
-    Forward<&TableCursorOps::currentRecord>::Call,       // 4
-    Forward<&TableCursorOps::relativeRecord>::Call,      // 5
-    Forward<&TableCursorOps::initRecord>::Call,          // 6
-    InsertRecord,                                        // 7
-    U,                                                   // 8
-    ModifyRecord,                                        // 9
-    Forward<&TableCursorOps::setToBeginning>::Call,      // 10
-    Forward<&TableCursorOps::setToEnd>::Call,            // 11
-    U,                                                   // 12
-    Forward<&TableCursorOps::getBookmark>::Call,         // 13
-    Forward<&TableCursorOps::setToBookmark>::Call,       // 14
-    Forward<&TableCursorOps::compareBookmarks>::Call,    // 15
-    Clone,                                               // 16
-    U, U, U, U, U, U,                                    // 17 to 22
-    Entry23,                                             // 23
-    U, U,                                                // 24, 25
-    RecordCount,                                         // 26
-    Close,                                               // 27
-    GetField,                                            // 28
-    PutField,                                            // 29
-    Forward<&TableCursorOps::testBlank>::Call,           // 30
-    Entry31,                                             // 31
-    SelfPointer,                                         // 32
-    Entry33,                                             // 33
-    ProbeCounts,                                         // 34
-    ReturnsZero, ReturnsZero,                            // 35, 36
-    ReturnsNotPossible,                                  // 37
-    ResourceUse,                                         // 38
-    ReadRecords,                                         // 39
-    WriteRecords,                                        // 40
-    CompareFunction,                                     // 41
-    Entry42,                                             // 42
-    Entry43,                                             // 43
-    Entry44,                                             // 44
-    Entry45,                                             // 45
-    U, U, U, U, U,                                       // 46 to 50
-    ReturnsZero, ReturnsZero, ReturnsZero,               // 51 to 53
-    U, U, U, U,                                          // 54 to 57
-    SetPendingStatus,                                    // 58
-    OnRecord,                                            // 59
-    U, U, U, U,                                          // 60 to 63
-    Entry64,                                             // 64
-    U,                                                   // 65
-    ReturnsAlwaysRefused,                                // 66
-    UseCount,                                            // 67
-    U, U, U, U, U, U, U, U, U, U,                        // 68 to 77
-    LangHandle,                                          // 78
-    U, U,                                                // 79, 80
-    AppendRecord,                                        // 81
-    U, U,                                                // 82, 83
-    Forward<&TableCursorOps::setFieldMap>::Call,         // 84
-    U, U,                                                // 85, 86
-    ReturnsZero,                                         // 87
-    Forward<&TableCursorOps::addFilter>::Call,           // 88
-    Forward<&TableCursorOps::dropFilter>::Call,          // 89
-    Forward<&TableCursorOps::activateFilter>::Call,      // 90
-    Forward<&TableCursorOps::deactivateFilter>::Call,    // 91
-    U, U,                                                // 92, 93
-    MappedCursor,                                        // 94
-    Forward<&TableCursorOps::writeSchema>::Call,         // 95
-    Forward<&TableCursorOps::getProperty>::Call,         // 96
-    Forward<&TableCursorOps::setProperty>::Call,         // 97
-    U,                                                   // 98
+    GetProperties,                                     // 0
+    GetFieldDescs,                                     // 1
+    Forward<&TableCursorOps::nextRecord>::Call,        // 2
+    Forward<&TableCursorOps::priorRecord>::Call,       // 3
+    Forward<&TableCursorOps::currentRecord>::Call,     // 4
+    Forward<&TableCursorOps::relativeRecord>::Call,    // 5
+    Forward<&TableCursorOps::initRecord>::Call,        // 6
+    InsertRecord,                                      // 7
+    U,                                                 // 8
+    ModifyRecord,                                      // 9
+    Forward<&TableCursorOps::setToBeginning>::Call,    // 10
+    Forward<&TableCursorOps::setToEnd>::Call,          // 11
+    U,                                                 // 12
+    Forward<&TableCursorOps::getBookmark>::Call,       // 13
+    Forward<&TableCursorOps::setToBookmark>::Call,     // 14
+    Forward<&TableCursorOps::compareBookmarks>::Call,  // 15
+    Clone,                                             // 16
+    U,
+    U,
+    U,
+    U,
+    U,
+    U,        // 17 to 22
+    Entry23,  // 23
+    U,
+    U,                                          // 24, 25
+    RecordCount,                                // 26
+    Close,                                      // 27
+    GetField,                                   // 28
+    PutField,                                   // 29
+    Forward<&TableCursorOps::testBlank>::Call,  // 30
+    Entry31,                                    // 31
+    SelfPointer,                                // 32
+    Entry33,                                    // 33
+    ProbeCounts,                                // 34
+    ReturnsZero,
+    ReturnsZero,         // 35, 36
+    ReturnsNotPossible,  // 37
+    ResourceUse,         // 38
+    ReadRecords,         // 39
+    WriteRecords,        // 40
+    CompareFunction,     // 41
+    Entry42,             // 42
+    Entry43,             // 43
+    Entry44,             // 44
+    Entry45,             // 45
+    U,
+    U,
+    U,
+    U,
+    U,  // 46 to 50
+    ReturnsZero,
+    ReturnsZero,
+    ReturnsZero,  // 51 to 53
+    U,
+    U,
+    U,
+    U,                 // 54 to 57
+    SetPendingStatus,  // 58
+    OnRecord,          // 59
+    U,
+    U,
+    U,
+    U,                     // 60 to 63
+    Entry64,               // 64
+    U,                     // 65
+    ReturnsAlwaysRefused,  // 66
+    UseCount,              // 67
+    U,
+    U,
+    U,
+    U,
+    U,
+    U,
+    U,
+    U,
+    U,
+    U,           // 68 to 77
+    LangHandle,  // 78
+    U,
+    U,             // 79, 80
+    AppendRecord,  // 81
+    U,
+    U,                                            // 82, 83
+    Forward<&TableCursorOps::setFieldMap>::Call,  // 84
+    U,
+    U,                                                 // 85, 86
+    ReturnsZero,                                       // 87
+    Forward<&TableCursorOps::addFilter>::Call,         // 88
+    Forward<&TableCursorOps::dropFilter>::Call,        // 89
+    Forward<&TableCursorOps::activateFilter>::Call,    // 90
+    Forward<&TableCursorOps::deactivateFilter>::Call,  // 91
+    U,
+    U,                                                      // 92, 93
+    MappedCursor,                                           // 94
+    Forward<&TableCursorOps::writeSchema>::Call,            // 95
+    Forward<&TableCursorOps::getProperty>::Call,            // 96
+    Forward<&TableCursorOps::setProperty>::Call,            // 97
+    U,                                                      // 98
     Forward<&TableCursorOps::refusedFieldOperation>::Call,  // 99
-    Forward<&TableCursorOps::alwaysUnsupported>::Call,   // 100
+    Forward<&TableCursorOps::alwaysUnsupported>::Call,      // 100
 };
 
 }  // namespace cursor

@@ -15,9 +15,9 @@
 
 namespace cursor {
 
-uint16_t OpenEntry(orm::EngineDatabase* database, const char* tableName, const char* tableType, void* ignored1,
-                   void* ignored2, uint16_t, uint16_t openMode, uint16_t shareMode, uint16_t translationMode,
-                   uint16_t temporary, orm::CursorObject** out) {
+uint16_t OpenEntry(orm::EngineDatabase* database, const char* tableName, const char* tableType,
+                   void* ignored1, void* ignored2, uint16_t, uint16_t openMode, uint16_t shareMode,
+                   uint16_t translationMode, uint16_t temporary, orm::CursorObject** out) {
   *out = nullptr;
   auto* object = static_cast<orm::CursorObject*>(host::EngAlloc(1, sizeof(orm::CursorObject)));
   if (object == nullptr) return orm::kNoMemory;
@@ -41,15 +41,16 @@ uint16_t CreateEntry(orm::EngineDatabase* database, orm::TableDescription* descr
                      const orm::CreateOptionDesc* options, const char* optionValues, uint16_t overwrite,
                      orm::CursorObject** out, void* ignored) {
   const uint16_t temporary = out != nullptr ? 1 : 0;
-  uint16_t code = schema::CreateTableFiles(database, description, optionCount, options, optionValues, overwrite,
-                                           temporary, ignored);
+  uint16_t code = schema::CreateTableFiles(database, description, optionCount, options, optionValues,
+                                           overwrite, temporary, ignored);
   if (code != orm::kOk || out == nullptr) return code;
   code = OpenEntry(database, description->name, nullptr, nullptr, nullptr, 0, 0, 1, 0, 1, out);
   if (code == orm::kOk) return orm::kOk;
   // The new table cannot be opened: neither of its files stays.
   host::EngFileDelete(description->name);
   char schemaPath[orm::kPathBuffer];
-  if (host::EngSetExtension(schemaPath, description->name, "sch") == orm::kOk) host::EngFileDelete(schemaPath);
+  if (host::EngSetExtension(schemaPath, description->name, "sch") == orm::kOk)
+    host::EngFileDelete(schemaPath);
   return code;
 }
 

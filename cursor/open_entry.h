@@ -9,9 +9,9 @@
 
 namespace cursor {
 
-uint16_t OpenEntry(orm::EngineDatabase* database, const char* tableName, const char* tableType, void* ignored1,
-                   void* ignored2, uint16_t word, uint16_t openMode, uint16_t shareMode, uint16_t translationMode,
-                   uint16_t temporary, orm::CursorObject** out);
+uint16_t OpenEntry(orm::EngineDatabase* database, const char* tableName, const char* tableType,
+                   void* ignored1, void* ignored2, uint16_t word, uint16_t openMode, uint16_t shareMode,
+                   uint16_t translationMode, uint16_t temporary, orm::CursorObject** out);
 
 uint16_t CreateEntry(orm::EngineDatabase* database, orm::TableDescription* description, uint16_t optionCount,
                      const orm::CreateOptionDesc* options, const char* optionValues, uint16_t overwrite,

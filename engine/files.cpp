@@ -100,7 +100,6 @@ uint16_t OpenFile(const char* path, int flags, uint16_t* handle) {
   return orm::kOk;
 }
 
-
 }  // namespace
 
 bool NameTaken(const char* path) {

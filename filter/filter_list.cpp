@@ -21,6 +21,8 @@ uint16_t DeactivateFilter(orm::TableCursor* cursor, orm::FilterNode* handle) {
   if (cursor->filterState != 2) return handle == nullptr ? orm::kOk : orm::kFilterNotFound;
   return orm::kNotSupported;
 }
-uint16_t CopyFilters(orm::TableCursor*, orm::TableCursor*) { return orm::kNotSupported; }
+uint16_t CopyFilters(orm::TableCursor*, orm::TableCursor*) {
+  return orm::kNotSupported;
+}
 
 }  // namespace filter

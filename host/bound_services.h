@@ -79,8 +79,7 @@ struct Entry<Index, R (*)(A..., ...)> {
 
 // host::EngAlloc, host::KrbFileFind, ...: the bound entries, called like the
 // services themselves.
-#define ORM_SERVICE_ENTRY(name, library, ordinal) \
-  inline constexpr Entry<k##name, decltype(&::name)> name{};
+#define ORM_SERVICE_ENTRY(name, library, ordinal) inline constexpr Entry<k##name, decltype(&::name)> name{};
 ORM_ALL_SERVICES(ORM_SERVICE_ENTRY)
 #undef ORM_SERVICE_ENTRY
 

@@ -18,16 +18,25 @@ constexpr const char* kLanguageOption = "LANGDRIVER";
 
 const char* TypeWord(uint16_t type) {
   switch (type) {
-    case orm::kCharacter: return "Char";
-    case orm::kNumeric: return "Number";
-    case orm::kLogical: return "Bool";
-    case orm::kDate: return "Date";
+    case orm::kCharacter:
+      return "Char";
+    case orm::kNumeric:
+      return "Number";
+    case orm::kLogical:
+      return "Bool";
+    case orm::kDate:
+      return "Date";
     case orm::kFloat:
-    case orm::kMoney: return "Float";
-    case orm::kTimestamp: return "TimeStamp";
-    case orm::kTime: return "Time";
-    case orm::kLong: return "Long Integer";
-    default: return nullptr;
+    case orm::kMoney:
+      return "Float";
+    case orm::kTimestamp:
+      return "TimeStamp";
+    case orm::kTime:
+      return "Time";
+    case orm::kLong:
+      return "Long Integer";
+    default:
+      return nullptr;
   }
 }
 
@@ -46,8 +55,9 @@ class SchemaWriter {
     char key[32];
     char value[256];
     host::EngFormat(key, "Field%hd", static_cast<int16_t>(number));
-    host::EngFormat(value, "%.31s,%s,%02hd,%02hd,%02hd\r\n", field.name, word, static_cast<int16_t>(field.units1.get()),
-                    static_cast<int16_t>(field.units2.get()), static_cast<int16_t>(offset));
+    host::EngFormat(value, "%.31s,%s,%02hd,%02hd,%02hd\r\n", field.name, word,
+                    static_cast<int16_t>(field.units1.get()), static_cast<int16_t>(field.units2.get()),
+                    static_cast<int16_t>(offset));
     return Write(key, value);
   }
 
@@ -95,8 +105,8 @@ uint16_t WriteTableSchema(orm::TableCursor* cursor, uint16_t, uint16_t, uint16_t
 }
 
 uint16_t CreateTableFiles(orm::EngineDatabase* database, orm::TableDescription* description,
-                          uint16_t optionCount, const orm::CreateOptionDesc* options, const char* optionValues,
-                          uint16_t overwrite, uint16_t temporary, void*) {
+                          uint16_t optionCount, const orm::CreateOptionDesc* options,
+                          const char* optionValues, uint16_t overwrite, uint16_t temporary, void*) {
   if (description == nullptr) return orm::kInvalidArgument;
   if (description->extraCount != 0) return orm::kInvalidArgument;
   uint16_t code = orm::kOk;
@@ -110,7 +120,8 @@ uint16_t CreateTableFiles(orm::EngineDatabase* database, orm::TableDescription* 
 
   char path[orm::kPathBuffer] = {};
   if ((code = database->ops->fullPath(database, description->name, path)) != orm::kOk) return code;
-  if (!textfile::HasExtension(path) && (code = host::EngSetExtension(path, path, "txt")) != orm::kOk) return code;
+  if (!textfile::HasExtension(path) && (code = host::EngSetExtension(path, path, "txt")) != orm::kOk)
+    return code;
   if (temporary) {
     if ((code = host::EngMakeTempName(path)) != orm::kOk) return code;
     std::strcpy(description->name, path);
@@ -134,8 +145,9 @@ uint16_t CreateTableFiles(orm::EngineDatabase* database, orm::TableDescription* 
   return WriteCreateSchema(path, description, optionCount, options, optionValues);
 }
 
-uint16_t WriteCreateSchema(const char* dataPath, const orm::TableDescription* description, uint16_t optionCount,
-                           const orm::CreateOptionDesc* options, const char* optionValues) {
+uint16_t WriteCreateSchema(const char* dataPath, const orm::TableDescription* description,
+                           uint16_t optionCount, const orm::CreateOptionDesc* options,
+                           const char* optionValues) {
   char schemaPath[orm::kPathBuffer];
   char section[orm::kPathBuffer];
   uint16_t code = SchemaPath(dataPath, schemaPath);
@@ -151,7 +163,8 @@ uint16_t WriteCreateSchema(const char* dataPath, const orm::TableDescription* de
   }
   for (uint16_t i = 0; i < description->fieldCount; ++i) {
     const orm::FieldDesc& field = description->fields[i];
-    if ((code = writer.WriteField(static_cast<uint16_t>(i + 1), field, field.offset)) != orm::kOk) return code;
+    if ((code = writer.WriteField(static_cast<uint16_t>(i + 1), field, field.offset)) != orm::kOk)
+      return code;
   }
   return orm::kOk;
 }

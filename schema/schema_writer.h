@@ -20,12 +20,13 @@ uint16_t WriteTableSchema(orm::TableCursor* cursor, uint16_t, uint16_t, uint16_t
 // unique name (from "TEMP000" when it has none), written back into the
 // description's name buffer.
 uint16_t CreateTableFiles(orm::EngineDatabase* database, orm::TableDescription* description,
-                          uint16_t optionCount, const orm::CreateOptionDesc* options, const char* optionValues,
-                          uint16_t overwrite, uint16_t temporary, void* ignored);
+                          uint16_t optionCount, const orm::CreateOptionDesc* options,
+                          const char* optionValues, uint16_t overwrite, uint16_t temporary, void* ignored);
 
 // The schema of a table being created, from the engine's description: the
 // format is always fixed; "CharSet" only for a "LANGDRIVER" option.
-uint16_t WriteCreateSchema(const char* dataPath, const orm::TableDescription* description, uint16_t optionCount,
-                           const orm::CreateOptionDesc* options, const char* optionValues);
+uint16_t WriteCreateSchema(const char* dataPath, const orm::TableDescription* description,
+                           uint16_t optionCount, const orm::CreateOptionDesc* options,
+                           const char* optionValues);
 
 }  // namespace schema

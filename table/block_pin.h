@@ -47,7 +47,11 @@ class BlockPin {
   char* data_ = nullptr;
 };
 
-inline uint32_t BlockOf(uint32_t offset) { return offset / orm::kBlockSize + 1; }
-inline uint32_t InBlock(uint32_t offset) { return offset % orm::kBlockSize; }
+inline uint32_t BlockOf(uint32_t offset) {
+  return offset / orm::kBlockSize + 1;
+}
+inline uint32_t InBlock(uint32_t offset) {
+  return offset % orm::kBlockSize;
+}
 
 }  // namespace table

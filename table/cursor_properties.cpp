@@ -55,14 +55,28 @@ void SetText(PropertyValue* v, const char* text, uint16_t needed) {
 bool LookUp(const TableCursor* cursor, uint32_t id, PropertyValue* v) {
   const orm::TextFile* file = cursor->textFile;
   switch (id) {
-    case kPropFieldTypeCount: SetWord(v, 11); return true;
-    case kPropTableName: SetText(v, file->tableName, orm::kPathBuffer); return true;
-    case kPropDriverName: SetText(v, kDriverTypeName, 32); return true;
-    case kPropTableLevel: SetWord(v, file->tableLevel); return true;
-    case kPropFullPath: SetText(v, file->path, orm::kPathBuffer); return true;
-    case kPropTranslationMode: SetWord(v, cursor->translationMode); return true;
+    case kPropFieldTypeCount:
+      SetWord(v, 11);
+      return true;
+    case kPropTableName:
+      SetText(v, file->tableName, orm::kPathBuffer);
+      return true;
+    case kPropDriverName:
+      SetText(v, kDriverTypeName, 32);
+      return true;
+    case kPropTableLevel:
+      SetWord(v, file->tableLevel);
+      return true;
+    case kPropFullPath:
+      SetText(v, file->path, orm::kPathBuffer);
+      return true;
+    case kPropTranslationMode:
+      SetWord(v, cursor->translationMode);
+      return true;
     case kPropZero6:
-    case kPropZero7: SetWord(v, 0); return true;
+    case kPropZero7:
+      SetWord(v, 0);
+      return true;
     case kPropLanguage: {
       char name[32];
       LanguageName(file, name);
@@ -72,9 +86,14 @@ bool LookUp(const TableCursor* cursor, uint32_t id, PropertyValue* v) {
     case kPropUserText:
       SetText(v, cursor->userText, static_cast<uint16_t>(std::strlen(cursor->userText) + 1));
       return true;
-    case kPropQuoteAll: SetWord(v, cursor->quoteAll); return true;
-    case kPropUseSchema: SetWord(v, cursor->useSchema); return true;
-    default: return false;
+    case kPropQuoteAll:
+      SetWord(v, cursor->quoteAll);
+      return true;
+    case kPropUseSchema:
+      SetWord(v, cursor->useSchema);
+      return true;
+    default:
+      return false;
   }
 }
 
@@ -149,9 +168,14 @@ uint16_t SetCursorProperty(TableCursor* cursor, uint32_t id, uintptr_t value, ui
       std::strcpy(cursor->userText, text);
       return orm::kOk;
     }
-    case kPropQuoteAll: cursor->quoteAll = low; return orm::kOk;
-    case kPropUseSchema: cursor->useSchema = low; return orm::kOk;
-    default: return orm::kNotSupported;
+    case kPropQuoteAll:
+      cursor->quoteAll = low;
+      return orm::kOk;
+    case kPropUseSchema:
+      cursor->useSchema = low;
+      return orm::kOk;
+    default:
+      return orm::kNotSupported;
   }
 }
 
@@ -202,12 +226,21 @@ uint16_t FieldComparisonFunction(TableCursor* cursor, uint16_t field, uint16_t k
   ResolvedField f;
   if (!ResolveField(cursor, field, &f)) return orm::kOutOfRange;
   switch (f.physical->type) {
-    case orm::kKorbaLock: return orm::kNotPossible;
-    case orm::kNumeric: *out = convert::CompareNumericText; break;
+    case orm::kKorbaLock:
+      return orm::kNotPossible;
+    case orm::kNumeric:
+      *out = convert::CompareNumericText;
+      break;
     case orm::kFloat:
-    case orm::kMoney: *out = FLOATCOMPARE; break;
-    case orm::kLogical: *out = convert::CompareLogicalText; break;
-    default: *out = charset::TextComparison(kind); break;
+    case orm::kMoney:
+      *out = FLOATCOMPARE;
+      break;
+    case orm::kLogical:
+      *out = convert::CompareLogicalText;
+      break;
+    default:
+      *out = charset::TextComparison(kind);
+      break;
   }
   if (flag != nullptr) *flag = 0;
   return orm::kOk;

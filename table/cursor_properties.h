@@ -24,7 +24,8 @@ inline constexpr uint32_t kPropUseSchema = 0x03050001;
 
 uint16_t GetCursorProperties(orm::TableCursor* cursor, orm::CursorProperties* out);
 uint16_t GetFieldDescriptors(orm::TableCursor* cursor, orm::FieldDesc* out);
-uint16_t GetCursorProperty(orm::TableCursor* cursor, uint32_t id, void* buffer, uint16_t size, uint16_t* length);
+uint16_t GetCursorProperty(orm::TableCursor* cursor, uint32_t id, void* buffer, uint16_t size,
+                           uint16_t* length);
 uint16_t SetCursorProperty(orm::TableCursor* cursor, uint32_t id, uintptr_t value, uint16_t word);
 uint16_t EstimateRecordCount(orm::TableCursor* cursor, uint32_t* count);
 uint16_t TestBlankFieldText(orm::TableCursor* cursor, uint16_t field, const char* text, uint16_t* blank);

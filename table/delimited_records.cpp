@@ -6,8 +6,12 @@
 
 namespace table {
 
-uint16_t DelimitedGetField(orm::TableCursor*, uint16_t, void*, void*, uint16_t*) { return orm::kNotSupported; }
+uint16_t DelimitedGetField(orm::TableCursor*, uint16_t, void*, void*, uint16_t*) {
+  return orm::kNotSupported;
+}
 
-uint16_t DelimitedPutField(orm::TableCursor*, uint16_t, void*, const void*) { return orm::kNotSupported; }
+uint16_t DelimitedPutField(orm::TableCursor*, uint16_t, void*, const void*) {
+  return orm::kNotSupported;
+}
 
 }  // namespace table

@@ -8,7 +8,8 @@
 
 namespace table {
 
-uint16_t DelimitedGetField(orm::TableCursor* cursor, uint16_t field, void* record, void* value, uint16_t* blank);
+uint16_t DelimitedGetField(orm::TableCursor* cursor, uint16_t field, void* record, void* value,
+                           uint16_t* blank);
 uint16_t DelimitedPutField(orm::TableCursor* cursor, uint16_t field, void* record, const void* value);
 
 }  // namespace table

@@ -17,9 +17,9 @@ uint16_t CopyRecordImage(orm::TableCursor* cursor, const void* source, void* des
 
 // A field of the cursor's view resolved to its table field.
 struct ResolvedField {
-  uint16_t tableField;            // 1-based
-  uint16_t offset;                // in the record image
-  const orm::FieldDesc* physical; // the table field's physical descriptor
+  uint16_t tableField;             // 1-based
+  uint16_t offset;                 // in the record image
+  const orm::FieldDesc* physical;  // the table field's physical descriptor
   const orm::FieldConverterPair* converter;
 };
 // Field n of the cursor's view (the map's order under a field map); false

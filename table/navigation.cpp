@@ -17,7 +17,9 @@ namespace {
 
 using orm::TableCursor;
 
-bool Skipped(uint16_t code) { return code == orm::kRecordRejected || code == orm::kRecordSkipped; }
+bool Skipped(uint16_t code) {
+  return code == orm::kRecordRejected || code == orm::kRecordSkipped;
+}
 
 void ClearProperties(orm::RecordProperties* props) {
   if (props == nullptr) return;
@@ -47,7 +49,8 @@ uint32_t LineExtent(const TableCursor* cursor) {
   uint32_t extent = RecordImageLength(cursor);
   if (cursor->recordLength > extent) extent = cursor->recordLength;
   for (uint16_t i = 0; i < cursor->mapCount; ++i) {
-    const uint32_t end = static_cast<uint32_t>(cursor->mapPieces[i].sourceOffset) + cursor->mapPieces[i].length;
+    const uint32_t end =
+        static_cast<uint32_t>(cursor->mapPieces[i].sourceOffset) + cursor->mapPieces[i].length;
     if (end > extent) extent = end;
   }
   return extent;
@@ -63,7 +66,8 @@ uint16_t ReadRecordAt(TableCursor* cursor, uint32_t offset, void* record, uint16
   if (code != orm::kOk) return code;
   std::memset(file->buffer, ' ', extent);
   if ((code = ReadLine(file, offset, length)) != orm::kOk) return code;
-  if (record != nullptr && (code = cursor->ops->translateLine(cursor, file->buffer, record, *length)) != orm::kOk)
+  if (record != nullptr &&
+      (code = cursor->ops->translateLine(cursor, file->buffer, record, *length)) != orm::kOk)
     return code;
   ClearProperties(props);
   if (cursor->filterState == 0) return orm::kOk;
@@ -112,8 +116,8 @@ uint16_t PriorRecord(TableCursor* cursor, uint16_t, void* record, orm::RecordPro
     }
     cursor->atEnd = 0;
     uint16_t length = 0;
-    code = ReadRecordAt(cursor, static_cast<uint32_t>(cursor->position), record, &length, cursor->recordNumber,
-                        props);
+    code = ReadRecordAt(cursor, static_cast<uint32_t>(cursor->position), record, &length,
+                        cursor->recordNumber, props);
     if (code != orm::kOk && !Skipped(code)) return code;
     ++cursor->recordNumber;
     cursor->position += length;
@@ -152,7 +156,8 @@ uint16_t RelativeRecord(TableCursor* cursor, int32_t count, uint16_t lock, void*
     return orm::kEndOfTable;
   const int64_t steps = count < 0 ? -static_cast<int64_t>(count) : count;
   for (int64_t i = 0; i < steps; ++i) {
-    uint16_t code = count < 0 ? PriorRecord(cursor, 0, nullptr, nullptr) : NextRecord(cursor, 0, nullptr, nullptr);
+    uint16_t code =
+        count < 0 ? PriorRecord(cursor, 0, nullptr, nullptr) : NextRecord(cursor, 0, nullptr, nullptr);
     if (code != orm::kOk) return code;
   }
   if (count != 0 && lock == 0 && record == nullptr && props == nullptr) return orm::kOk;

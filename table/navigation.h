@@ -44,6 +44,7 @@ uint16_t SetToEnd(orm::TableCursor* cursor);
 uint16_t TakePosition(orm::TableCursor* cursor, orm::TableCursor* other);
 uint16_t GetBookmark(orm::TableCursor* cursor, orm::Bookmark* out);
 uint16_t SetToBookmark(orm::TableCursor* cursor, const orm::Bookmark* bookmark);
-uint16_t CompareBookmarks(orm::TableCursor* cursor, const orm::Bookmark* a, const orm::Bookmark* b, int16_t* out);
+uint16_t CompareBookmarks(orm::TableCursor* cursor, const orm::Bookmark* a, const orm::Bookmark* b,
+                          int16_t* out);
 
 }  // namespace table

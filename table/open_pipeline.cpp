@@ -11,12 +11,12 @@
 
 #include "convert/converters.h"
 #include "driver/globals.h"
+#include "filter/filter_list.h"
 #include "host/bound_services.h"
 #include "orm/platform.h"
 #include "orm/result_codes.h"
 #include "orm/type_codes.h"
 #include "schema/schema_reader.h"
-#include "filter/filter_list.h"
 #include "table/delimited_records.h"
 #include "table/field_layout.h"
 #include "table/navigation.h"
@@ -144,7 +144,8 @@ uint16_t LayoutFromFirstLine(TableCursor* cursor) {
     orm::FieldDesc& l = v.logical[i];
     l = d;
     uint16_t code = ApplyTypeAttributes(d.type, &l);
-    if (code == orm::kOk) code = FindTypeConverters(d.type, &v.logicalConverters[i].parse, &v.logicalConverters[i].format);
+    if (code == orm::kOk)
+      code = FindTypeConverters(d.type, &v.logicalConverters[i].parse, &v.logicalConverters[i].format);
     if (code != orm::kOk) {
       host::EngFree(block);
       return code;
@@ -311,9 +312,9 @@ uint16_t CloneTableCursor(TableCursor* source, void*, TableCursor** out) {
   char typeName[orm::kPathBuffer];
   MakeTableTypeName(source, typeName);
   TableCursor* clone = nullptr;
-  uint16_t code = OpenTableCursor(source->owner, source->outerCursor, source->textFile->givenPath, typeName,
-                                  nullptr, nullptr, source->openMode, source->shareMode, source->translationMode,
-                                  0, &clone);
+  uint16_t code =
+      OpenTableCursor(source->owner, source->outerCursor, source->textFile->givenPath, typeName, nullptr,
+                      nullptr, source->openMode, source->shareMode, source->translationMode, 0, &clone);
   if (code != orm::kOk) return code;
   clone->filterExpr = nullptr;
   clone->filterPrepared = nullptr;

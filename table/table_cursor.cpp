@@ -14,7 +14,8 @@ uint16_t RecordImageLength(const orm::TableCursor* cursor) {
 }
 
 void SplitFieldArrays(void* block, uint16_t n, orm::FieldDesc** physical, orm::FieldDesc** logical,
-                      orm::FieldConverterPair** physicalConverters, orm::FieldConverterPair** logicalConverters) {
+                      orm::FieldConverterPair** physicalConverters,
+                      orm::FieldConverterPair** logicalConverters) {
   auto* descs = static_cast<orm::FieldDesc*>(block);
   *physical = descs;
   *logical = descs + n;

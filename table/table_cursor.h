@@ -18,9 +18,9 @@
 
 namespace orm {
 
-inline constexpr uint16_t kWorkArea = 32768;      // lines built, batches, filter images
+inline constexpr uint16_t kWorkArea = 32768;        // lines built, batches, filter images
 inline constexpr uint16_t kLongLineBuffer = 32768;  // the longest line the driver reads
-inline constexpr uint16_t kBatchFlush = 0x7000;   // a write batch appends past this length
+inline constexpr uint16_t kBatchFlush = 0x7000;     // a write batch appends past this length
 
 // Piece of a field map: where a mapped field's text lies in the line.
 struct MapPiece {
@@ -31,48 +31,48 @@ struct MapPiece {
 // The entries of a table cursor's operation table, in slot order; an empty
 // slot is null and never called.
 struct TableCursorOps {
-  uint16_t (*getProperties)(TableCursor*, CursorProperties* out);                              // 0
-  uint16_t (*getFieldDescs)(TableCursor*, FieldDesc* out);                                     // 1
-  uint16_t (*nextRecord)(TableCursor*, uint16_t lock, void* record, RecordProperties* props);  // 2
-  uint16_t (*priorRecord)(TableCursor*, uint16_t lock, void* record, RecordProperties* props);  // 3
+  uint16_t (*getProperties)(TableCursor*, CursorProperties* out);                                 // 0
+  uint16_t (*getFieldDescs)(TableCursor*, FieldDesc* out);                                        // 1
+  uint16_t (*nextRecord)(TableCursor*, uint16_t lock, void* record, RecordProperties* props);     // 2
+  uint16_t (*priorRecord)(TableCursor*, uint16_t lock, void* record, RecordProperties* props);    // 3
   uint16_t (*currentRecord)(TableCursor*, uint16_t lock, void* record, RecordProperties* props);  // 4
-  uint16_t (*relativeRecord)(TableCursor*, int32_t count, uint16_t lock, void* record, RecordProperties* props,
-                             uint16_t, uint16_t);                                             // 5
-  uint16_t (*initRecord)(TableCursor*, void* record);                                          // 6
-  uint16_t (*insertRecord)(TableCursor*, uint16_t, void* record, uint16_t);                    // 7
+  uint16_t (*relativeRecord)(TableCursor*, int32_t count, uint16_t lock, void* record,
+                             RecordProperties* props, uint16_t, uint16_t);   // 5
+  uint16_t (*initRecord)(TableCursor*, void* record);                        // 6
+  uint16_t (*insertRecord)(TableCursor*, uint16_t, void* record, uint16_t);  // 7
   void* empty8;
-  uint16_t (*modifyRecord)(TableCursor*, void* record, uint16_t, uint16_t);                    // 9
-  uint16_t (*setToBeginning)(TableCursor*);                                                    // 10
-  uint16_t (*setToEnd)(TableCursor*);                                                          // 11
-  uint16_t (*takePosition)(TableCursor*, TableCursor* other);                                  // 12
-  uint16_t (*getBookmark)(TableCursor*, Bookmark* out);                                        // 13
-  uint16_t (*setToBookmark)(TableCursor*, const Bookmark* bookmark);                           // 14
+  uint16_t (*modifyRecord)(TableCursor*, void* record, uint16_t, uint16_t);                        // 9
+  uint16_t (*setToBeginning)(TableCursor*);                                                        // 10
+  uint16_t (*setToEnd)(TableCursor*);                                                              // 11
+  uint16_t (*takePosition)(TableCursor*, TableCursor* other);                                      // 12
+  uint16_t (*getBookmark)(TableCursor*, Bookmark* out);                                            // 13
+  uint16_t (*setToBookmark)(TableCursor*, const Bookmark* bookmark);                               // 14
   uint16_t (*compareBookmarks)(TableCursor*, const Bookmark* a, const Bookmark* b, int16_t* out);  // 15
-  uint16_t (*clone)(TableCursor*, void*, TableCursor** out);                                   // 16
+  uint16_t (*clone)(TableCursor*, void*, TableCursor** out);                                       // 16
   void* empty17[5];
-  uint16_t (*estimateCount)(TableCursor*, uint32_t* count);                                    // 22
-  uint16_t (*close)(TableCursor*);                                                             // 23
+  uint16_t (*estimateCount)(TableCursor*, uint32_t* count);                                        // 22
+  uint16_t (*close)(TableCursor*);                                                                 // 23
   uint16_t (*getField)(TableCursor*, uint16_t field, void* record, void* value, uint16_t* blank);  // 24
-  uint16_t (*putField)(TableCursor*, uint16_t field, void* record, const void* value);         // 25
-  uint16_t (*testBlank)(TableCursor*, uint16_t field, const char* text, uint16_t* blank);      // 26
+  uint16_t (*putField)(TableCursor*, uint16_t field, void* record, const void* value);             // 25
+  uint16_t (*testBlank)(TableCursor*, uint16_t field, const char* text, uint16_t* blank);          // 26
   void* empty27[27];
-  uint16_t (*readRecords)(TableCursor*, uint32_t* count, void* buffer, uint16_t, uint32_t flag);  // 54
+  uint16_t (*readRecords)(TableCursor*, uint32_t* count, void* buffer, uint16_t, uint32_t flag);        // 54
   uint16_t (*writeRecords)(TableCursor*, uint32_t* count, const void* records, const uint16_t* index);  // 55
   void* empty56;
-  uint16_t (*setFieldMap)(TableCursor*, uint16_t count, const FieldDesc* fields);              // 57
+  uint16_t (*setFieldMap)(TableCursor*, uint16_t count, const FieldDesc* fields);  // 57
   uint16_t (*addFilter)(TableCursor*, uint32_t clientValue, uint16_t priority, uint16_t option,
                         const void* expression, FilterCallback callback, FilterNode** handle);  // 58
-  uint16_t (*dropFilter)(TableCursor*, FilterNode* handle);                                    // 59
-  uint16_t (*activateFilter)(TableCursor*, FilterNode* handle);                                // 60
-  uint16_t (*deactivateFilter)(TableCursor*, FilterNode* handle);                              // 61
+  uint16_t (*dropFilter)(TableCursor*, FilterNode* handle);                                     // 59
+  uint16_t (*activateFilter)(TableCursor*, FilterNode* handle);                                 // 60
+  uint16_t (*deactivateFilter)(TableCursor*, FilterNode* handle);                               // 61
   void* empty62;
-  uint16_t (*writeSchema)(TableCursor*, uint16_t, uint16_t, uint16_t deleteFirst);             // 63
+  uint16_t (*writeSchema)(TableCursor*, uint16_t, uint16_t, uint16_t deleteFirst);                    // 63
   uint16_t (*getProperty)(TableCursor*, uint32_t id, void* buffer, uint16_t size, uint16_t* length);  // 64
-  uint16_t (*setProperty)(TableCursor*, uint32_t id, uintptr_t value, uint16_t word);          // 65
-  uint16_t (*refusedFieldOperation)(TableCursor*, uint16_t field, void* pointer);              // 66
-  uint16_t (*alwaysUnsupported)(TableCursor*, uint32_t, uint16_t, uint16_t, uint16_t, uint16_t);  // 67
+  uint16_t (*setProperty)(TableCursor*, uint32_t id, uintptr_t value, uint16_t word);                 // 65
+  uint16_t (*refusedFieldOperation)(TableCursor*, uint16_t field, void* pointer);                     // 66
+  uint16_t (*alwaysUnsupported)(TableCursor*, uint32_t, uint16_t, uint16_t, uint16_t, uint16_t);      // 67
   uint16_t (*copyRecordImage)(TableCursor*, const void* source, void* destination, uint16_t length);  // 68
-  uint16_t (*translateLine)(TableCursor*, const char* line, void* record, uint16_t length);    // 69
+  uint16_t (*translateLine)(TableCursor*, const char* line, void* record, uint16_t length);           // 69
 };
 static_assert(sizeof(TableCursorOps) == 70 * sizeof(void*));
 static_assert(offsetof(TableCursorOps, estimateCount) == 22 * sizeof(void*));
@@ -96,10 +96,10 @@ struct TableCursor {
   uint16_t fieldCount;
   uint16_t recordLength;  // physical, line end (2) included
   int32_t recordNumber;
-  int32_t position;       // end of the current record: start of the next line
+  int32_t position;  // end of the current record: start of the next line
   uint32_t engineResource;
   char* workBlock;
-  char* scratchRecord;    // workBlock + kWorkArea
+  char* scratchRecord;  // workBlock + kWorkArea
   uint16_t rebuilding;
   uint16_t putOffset;
   uint16_t putField;
@@ -168,7 +168,8 @@ uint16_t AllocFieldArrays(orm::TableCursor* cursor, uint16_t n);
 void FreeFieldArrays(orm::TableCursor* cursor);
 // Cuts a field arrays block for n fields into its four arrays.
 void SplitFieldArrays(void* block, uint16_t n, orm::FieldDesc** physical, orm::FieldDesc** logical,
-                      orm::FieldConverterPair** physicalConverters, orm::FieldConverterPair** logicalConverters);
+                      orm::FieldConverterPair** physicalConverters,
+                      orm::FieldConverterPair** logicalConverters);
 // Replaces the work block by one for a record of `recordLength` bytes and n
 // fields; on failure the old block stays.
 uint16_t AllocWorkBlock(orm::TableCursor* cursor, uint16_t recordLength, uint16_t n);

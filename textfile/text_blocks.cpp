@@ -22,7 +22,9 @@ using orm::TextFile;
 
 constexpr uint16_t kMaxTransferBlocks = 15;
 
-int32_t BlockOffset(uint32_t block) { return static_cast<int32_t>((block - 1) * orm::kBlockSize); }
+int32_t BlockOffset(uint32_t block) {
+  return static_cast<int32_t>((block - 1) * orm::kBlockSize);
+}
 
 // Reads count blocks from `first`; `shortAllowed` says whether fewer bytes
 // than asked are acceptable (the rest is then filled with blanks).
@@ -35,7 +37,8 @@ uint16_t ReadRange(TextFile* file, uint32_t first, void* buffer, uint16_t count,
   int32_t at = 0;
   uint16_t done = 0;
   if (host::EngFileSeek(file->handle, BlockOffset(first), 0, &at) != orm::kOk ||
-      host::EngFileRead(file->handle, buffer, wanted, &done) != orm::kOk || (done < wanted && !shortAllowed)) {
+      host::EngFileRead(file->handle, buffer, wanted, &done) != orm::kOk ||
+      (done < wanted && !shortAllowed)) {
     RecordError(file, orm::kReadFailed);
     return orm::kReadFailed;
   }
@@ -81,7 +84,9 @@ uint16_t ReadBlocks(TextFile* file, uint32_t first, void* buffer, uint16_t count
   return ReadRange(file, first, buffer, count, true);
 }
 
-uint16_t WriteBlock(TextFile* file, uint32_t block, void* buffer) { return WriteRange(file, block, buffer, 1); }
+uint16_t WriteBlock(TextFile* file, uint32_t block, void* buffer) {
+  return WriteRange(file, block, buffer, 1);
+}
 
 uint16_t WriteBlocks(TextFile* file, uint32_t first, void* buffer, uint16_t count) {
   return WriteRange(file, first, buffer, count);

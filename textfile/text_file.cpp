@@ -26,10 +26,14 @@ void UpperCase(char* text) {
 
 uint16_t MapOpenFailure(uint16_t code) {
   switch (code) {
-    case orm::kEngFileNotFound: return orm::kNoSchema;
-    case orm::kEngAccessDenied: return orm::kFileInUse;
-    case orm::kEngNotAFile: return orm::kNotRegularFile;
-    default: return code;
+    case orm::kEngFileNotFound:
+      return orm::kNoSchema;
+    case orm::kEngAccessDenied:
+      return orm::kFileInUse;
+    case orm::kEngNotAFile:
+      return orm::kNotRegularFile;
+    default:
+      return code;
   }
 }
 

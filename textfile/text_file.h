@@ -33,9 +33,9 @@ struct TextFile {
   uint16_t openMark;
   uint16_t flushing;
   uint16_t useCount;
-  char tableName[32];          // base name, upper case
-  char path[kPathBuffer];      // path as opened, "txt" added, upper case: the registry key
-  char givenPath[kPathBuffer]; // the same path in the caller's letter case, for file operations
+  char tableName[32];           // base name, upper case
+  char path[kPathBuffer];       // path as opened, "txt" added, upper case: the registry key
+  char givenPath[kPathBuffer];  // the same path in the caller's letter case, for file operations
   uint16_t reportWord0;
   uint16_t reportBlockSize;  // 4096
   uint16_t reportWord2;
@@ -62,8 +62,8 @@ struct TextFile {
   uint16_t blockSize;   // 4096
   uint32_t dataSize;    // data bytes, a final Ctrl-Z not counted
   uint16_t dirty;
-  char* buffer;            // line buffer
-  uint16_t bufferSize;     // 4096, or 32768 once replaced
+  char* buffer;         // line buffer
+  uint16_t bufferSize;  // 4096, or 32768 once replaced
 };
 
 }  // namespace orm

@@ -32,6 +32,9 @@ inline constexpr const char* kOrdinalExportsSymbol = "ORDINAL_EXPORTS";
 // code runs to build it) and be bound within its own module ("protected"),
 // since every module exports a symbol of this name:
 //   ORM_ORDINAL_EXPORTS = {ORM_ORDINAL(1, WEP), ..., {0, nullptr}};
-#define ORM_ORDINAL(ordinal, proc) ::orm::OrdinalExport{(ordinal), reinterpret_cast<void (*)(void)>(&(proc))}
+#define ORM_ORDINAL(ordinal, proc)                       \
+  ::orm::OrdinalExport {                                 \
+    (ordinal), reinterpret_cast<void (*)(void)>(&(proc)) \
+  }
 #define ORM_ORDINAL_EXPORTS \
   extern "C" __attribute__((visibility("protected"))) const ::orm::OrdinalExport ORDINAL_EXPORTS[]

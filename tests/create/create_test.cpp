@@ -81,12 +81,15 @@ TEST_F(Create, WithoutSchemaFilesAndWithOptions) {
   const char values[] = "wrong\0latin1";
   std::vector<orm::FieldDesc> one = {Field("A", orm::kCharacter, 5, 0, 0)};
   orm::TableDescription withLanguage = Describe("lang", one);
-  ASSERT_EQ(driver_->ops->createTable(driver_, database_, &withLanguage, 2, options, values, nullptr, 0), orm::kOk);
-  EXPECT_EQ(dir_.Read("lang.sch"), "[LANG]\r\nFiletype=Fixed\r\nCharSet=latin1\r\nField1=A,Char,05,00,00\r\n");
+  ASSERT_EQ(driver_->ops->createTable(driver_, database_, &withLanguage, 2, options, values, nullptr, 0),
+            orm::kOk);
+  EXPECT_EQ(dir_.Read("lang.sch"),
+            "[LANG]\r\nFiletype=Fixed\r\nCharSet=latin1\r\nField1=A,Char,05,00,00\r\n");
 }
 
 TEST_F(Create, LockFieldStopsTheSchema) {
-  std::vector<orm::FieldDesc> fields = {Field("A", orm::kCharacter, 5, 0, 0), Field("L", orm::kKorbaLock, 24, 0, 5)};
+  std::vector<orm::FieldDesc> fields = {Field("A", orm::kCharacter, 5, 0, 0),
+                                        Field("L", orm::kKorbaLock, 24, 0, 5)};
   orm::TableDescription d = Describe("lock", fields);
   EXPECT_EQ(CreateTable(&d), orm::kNoConverter);
   EXPECT_EQ(dir_.Read("lock.sch"), "[LOCK]\r\nFiletype=Fixed\r\nField1=A,Char,05,00,00\r\n");
@@ -119,7 +122,8 @@ TEST_F(Create, FailedOpenAfterATemporaryCreateLeavesNoFiles) {
   std::vector<orm::FieldDesc> wide = {Field("X", orm::kFloat, 36, 2, 0)};
   orm::TableDescription d = Describe("wide", wide);
   CursorObject* c = nullptr;
-  EXPECT_EQ(driver_->ops->createTemporary(driver_, database_, &d, 0, nullptr, nullptr, &c), orm::kNumericTooWide);
+  EXPECT_EQ(driver_->ops->createTemporary(driver_, database_, &d, 0, nullptr, nullptr, &c),
+            orm::kNumericTooWide);
   EXPECT_EQ(c, nullptr);
   EXPECT_FALSE(dir_.Exists("wide.txt"));
   EXPECT_FALSE(dir_.Exists("wide.sch"));

@@ -44,13 +44,13 @@ TEST_F(CursorEntries, FixedAnswers) {
   struct Case {
     int entry;
     uint16_t result;
-  } cases[] = {{8, orm::kNotSupported},  {12, orm::kNotSupported}, {17, orm::kNotSupported},
-               {22, orm::kNotSupported}, {24, orm::kNotSupported}, {35, orm::kOk},
-               {36, orm::kOk},           {37, orm::kNotPossible},  {46, orm::kNotSupported},
-               {51, orm::kOk},           {52, orm::kOk},           {53, orm::kOk},
-               {57, orm::kNotSupported}, {63, orm::kNotSupported}, {65, orm::kNotSupported},
-               {66, orm::kAlwaysRefused}, {68, orm::kNotSupported}, {77, orm::kNotSupported},
-               {87, orm::kOk},           {93, orm::kNotSupported}, {98, orm::kNotSupported}};
+  } cases[] = {
+      {8, orm::kNotSupported},  {12, orm::kNotSupported}, {17, orm::kNotSupported}, {22, orm::kNotSupported},
+      {24, orm::kNotSupported}, {35, orm::kOk},           {36, orm::kOk},           {37, orm::kNotPossible},
+      {46, orm::kNotSupported}, {51, orm::kOk},           {52, orm::kOk},           {53, orm::kOk},
+      {57, orm::kNotSupported}, {63, orm::kNotSupported}, {65, orm::kNotSupported}, {66, orm::kAlwaysRefused},
+      {68, orm::kNotSupported}, {77, orm::kNotSupported}, {87, orm::kOk},           {93, orm::kNotSupported},
+      {98, orm::kNotSupported}};
   for (const Case& t : cases) EXPECT_EQ(CallPlain(t.entry), t.result) << "entry " << t.entry;
 }
 

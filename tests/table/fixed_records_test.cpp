@@ -36,7 +36,8 @@ class FixedRecords : public DriverFixture {
   }
   // The field's value as get field delivers it in physical mode, with the
   // blank flag; `size` bytes of destination, pre-filled with '#'.
-  std::string Get(CursorObject* c, std::vector<char>& record, uint16_t field, uint16_t* blank, size_t size = 16) {
+  std::string Get(CursorObject* c, std::vector<char>& record, uint16_t field, uint16_t* blank,
+                  size_t size = 16) {
     std::vector<char> value(size, '#');
     uint16_t code = c->ops->getField(c, field, record.data(), value.data(), blank);
     EXPECT_EQ(code, orm::kOk) << "field " << field;

@@ -30,9 +30,15 @@ class Navigation : public DriverFixture {
     std::vector<char> record(RecordSize(c));
     uint16_t code = 0;
     switch (entry) {
-      case 2: code = c->ops->nextRecord(c, 0, record.data(), nullptr); break;
-      case 3: code = c->ops->priorRecord(c, 0, record.data(), nullptr); break;
-      case 4: code = c->ops->currentRecord(c, 0, record.data(), nullptr); break;
+      case 2:
+        code = c->ops->nextRecord(c, 0, record.data(), nullptr);
+        break;
+      case 3:
+        code = c->ops->priorRecord(c, 0, record.data(), nullptr);
+        break;
+      case 4:
+        code = c->ops->currentRecord(c, 0, record.data(), nullptr);
+        break;
     }
     EXPECT_EQ(code, expect) << "entry " << entry;
     return code == orm::kOk ? LineText(record) : std::string("<") + std::to_string(code) + ">";

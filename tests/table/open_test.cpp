@@ -44,7 +44,8 @@ TEST_F(OpenTable, LayoutFromTheFirstLine) {
       {"empty file", "", "FLATFILE", 1, 255, 257},
       {"delimited with quotes", "a,\"b,c\",d\r\n", "FLATFILE-\"-,", 3, 255, 255 * 3 + 2 + 9},
       {"trailing separator", "a,b,\r\n", "FLATFILE-\"-,", 2, 255, 255 * 2 + 2 + 6},
-      {"separator only", "a;b;c;d;e;f;g;h;i;j;k;l;m;n;o;p;q\r\n", "FLATFILE--;", 17, 4096 / 17, 4096 / 17 * 17 + 2 + 51},
+      {"separator only", "a;b;c;d;e;f;g;h;i;j;k;l;m;n;o;p;q\r\n", "FLATFILE--;", 17, 4096 / 17,
+       4096 / 17 * 17 + 2 + 51},
   };
   for (const Case& t : cases) {
     SCOPED_TRACE(t.name);
@@ -67,8 +68,8 @@ TEST_F(OpenTable, TypeNames) {
   struct Case {
     const char* type;
     uint16_t fixed;
-  } cases[] = {{"FLATFILE", 1}, {"FLATFILE-\"-,", 0}, {"FLATFILE--;", 0}, {"FLATFILE-'", 0}, {"FLATFILE---,", 0},
-               {"", 1}};
+  } cases[] = {{"FLATFILE", 1},   {"FLATFILE-\"-,", 0}, {"FLATFILE--;", 0},
+               {"FLATFILE-'", 0}, {"FLATFILE---,", 0},  {"", 1}};
   dir_.Write("t.txt", "abc\r\n");
   for (const Case& t : cases) {
     SCOPED_TRACE(t.type);
@@ -78,8 +79,9 @@ TEST_F(OpenTable, TypeNames) {
   }
   CursorObject* c = nullptr;
   const std::string path = dir_.File("t.txt");
-  ASSERT_EQ(driver_->ops->openTable(driver_, database_, path.c_str(), nullptr, nullptr, nullptr, 0, 0, 1, 0, 0, &c),
-            orm::kOk);
+  ASSERT_EQ(
+      driver_->ops->openTable(driver_, database_, path.c_str(), nullptr, nullptr, nullptr, 0, 0, 1, 0, 0, &c),
+      orm::kOk);
   EXPECT_EQ(Properties(c).fixedFormat, 1);
   EXPECT_EQ(Close(c), orm::kOk);
 }
@@ -110,8 +112,8 @@ TEST_F(OpenTable, Failures) {
   EXPECT_EQ(Open("missing.txt", &c), orm::kNoSchema);
   EXPECT_EQ(c, nullptr);
   dir_.Write("t.txt", "abc\r\n");
-  EXPECT_EQ(driver_->ops->openTable(driver_, database_, dir_.File("t.txt").c_str(), "FLATFILE", nullptr, nullptr, 0,
-                                    0, 1, 1, 0, &c),
+  EXPECT_EQ(driver_->ops->openTable(driver_, database_, dir_.File("t.txt").c_str(), "FLATFILE", nullptr,
+                                    nullptr, 0, 0, 1, 1, 0, &c),
             orm::kInvalidArgument);  // translation mode 1
   // A path that does not fit 81 characters once "txt" is added.
   const std::string longName(90, 'n');
@@ -126,8 +128,9 @@ TEST_F(OpenTable, Failures) {
 TEST_F(OpenTable, SecondCursorWithAnotherLayoutKeepsItsOwn) {
   // One cursor with the schema, one without: each reads its own layout and
   // neither disturbs the layout the other uses.
-  dir_.Write("two.sch", "[TWO]\r\nFiletype=Fixed\r\nField1=A,Char,03,00,00\r\nField2=B,Char,03,00,03\r\n"
-                        "Field3=C,Char,03,00,06\r\n");
+  dir_.Write("two.sch",
+             "[TWO]\r\nFiletype=Fixed\r\nField1=A,Char,03,00,00\r\nField2=B,Char,03,00,03\r\n"
+             "Field3=C,Char,03,00,06\r\n");
   dir_.Write("two.txt", "aaabbbccc\r\n");
   CursorObject* withoutSchema = nullptr;
   EngHostSetDatabaseProperty(database_, orm::kPropertyUseSchema, 0);

@@ -15,7 +15,9 @@
 
 namespace {
 
-extern "C" uint16_t AlwaysBlank(void*, void*, uint16_t, uint16_t) { return orm::kBlankField; }
+extern "C" uint16_t AlwaysBlank(void*, void*, uint16_t, uint16_t) {
+  return orm::kBlankField;
+}
 
 class GetFieldUnit : public ::testing::Test {
  protected:
@@ -23,8 +25,8 @@ class GetFieldUnit : public ::testing::Test {
     live_ = EngHostLiveBlocks();
     dir_.Write("t.sch", "[T]\r\nFiletype=Fixed\r\nField1=N,Number,10,00,00\r\nField2=D,Date,08,00,10\r\n");
     dir_.Write("t.txt", "*********319990101\r\n");
-    ASSERT_EQ(table::OpenTableCursor(nullptr, nullptr, dir_.File("t.txt").c_str(), "FLATFILE", nullptr, nullptr,
-                                     0, 1, 2, 0, &cursor_),
+    ASSERT_EQ(table::OpenTableCursor(nullptr, nullptr, dir_.File("t.txt").c_str(), "FLATFILE", nullptr,
+                                     nullptr, 0, 1, 2, 0, &cursor_),
               orm::kOk);
     line_ = std::string("*********319990101\r\n");
   }
@@ -53,7 +55,8 @@ TEST_F(GetFieldUnit, BlankValueNeverOverrunsTheEnginesValue) {
     uint16_t blank = 0;
     ASSERT_EQ(table::FixedGetField(cursor_, t.field, line_.data(), value.data(), &blank), orm::kOk);
     EXPECT_EQ(blank, 1);
-    EXPECT_EQ(std::string(value.data(), 16), std::string(t.valueSize, ' ') + std::string(16 - t.valueSize, '#'));
+    EXPECT_EQ(std::string(value.data(), 16),
+              std::string(t.valueSize, ' ') + std::string(16 - t.valueSize, '#'));
   }
 }
 

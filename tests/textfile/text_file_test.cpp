@@ -28,7 +28,8 @@ class TextFileTest : public ::testing::Test {
   void SetUp() override { live_ = EngHostLiveBlocks(); }
   void TearDown() override { EXPECT_EQ(EngHostLiveBlocks(), live_) << "blocks left allocated"; }
 
-  TextFile* OpenOrFail(const std::string& path, uint16_t mode = textfile::kOpenReadWrite, uint16_t temporary = 0) {
+  TextFile* OpenOrFail(const std::string& path, uint16_t mode = textfile::kOpenReadWrite,
+                       uint16_t temporary = 0) {
     TextFile* file = nullptr;
     EXPECT_EQ(textfile::TextFileOpen(path.c_str(), mode, 1, &file, temporary), orm::kOk) << path;
     return file;
@@ -58,7 +59,8 @@ TEST_F(TextFileTest, ExtensionIsAddedWhenThePathHasNone) {
     const char* given;
     const char* registered;
     uint32_t size;
-  } cases[] = {{"CUSTOMER", "/CUSTOMER.TXT", 3}, {"CUSTOMER.DAT", "/CUSTOMER.DAT", 4},
+  } cases[] = {{"CUSTOMER", "/CUSTOMER.TXT", 3},
+               {"CUSTOMER.DAT", "/CUSTOMER.DAT", 4},
                {"DATA.V1/CUSTOMER", "/DATA.V1/CUSTOMER.TXT", 5}};
   for (const Case& t : cases) {
     TextFile* file = OpenOrFail(dir_.File(t.given));

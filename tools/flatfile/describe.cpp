@@ -26,8 +26,8 @@ int Describe(orm::DriverObject* driver) {
       ReportFailure("table type descriptor", code);
       return 1;
     }
-    std::printf("%-4u %-10s %-14s %6u %6u %6u\n", tt.number.get(), tt.typeName, tt.versionText, tt.word116.get(),
-                tt.word118.get(), tt.word120.get());
+    std::printf("%-4u %-10s %-14s %6u %6u %6u\n", tt.number.get(), tt.typeName, tt.versionText,
+                tt.word116.get(), tt.word118.get(), tt.word120.get());
   }
 
   std::printf("\nField types\n%-4s %-10s %-24s %-6s %-6s %-7s %5s %5s\n", "No", "Name", "Description", "Code",

@@ -19,7 +19,8 @@ std::string DriverPath() {
   char self[PATH_MAX] = {};
   ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
   if (n <= 0) return {};
-  std::filesystem::path lib = std::filesystem::path(self).parent_path().parent_path() / "lib" / "libormflt01.so";
+  std::filesystem::path lib =
+      std::filesystem::path(self).parent_path().parent_path() / "lib" / "libormflt01.so";
   return std::filesystem::exists(lib) ? lib.string() : std::string{};
 }
 

@@ -71,8 +71,8 @@ int ShowTable(orm::DriverObject* driver, const ShowOptions& options) {
     return 1;
   }
   orm::CursorObject* raw = nullptr;
-  code = driver->ops->openTable(driver, database, table.c_str(), options.typeName.c_str(), nullptr, nullptr, 0,
-                                1, 1, 0, 0, &raw);
+  code = driver->ops->openTable(driver, database, table.c_str(), options.typeName.c_str(), nullptr, nullptr,
+                                0, 1, 1, 0, 0, &raw);
   if (code != orm::kOk) {
     EngHostDatabaseClose(database);
     ReportFailure("cannot open " + options.table, code);
