@@ -246,6 +246,21 @@ TEST_F(Navigation, LineLongerThanTheLineBufferIsRefused) {
   EXPECT_EQ(Close(c), orm::kOk);
 }
 
+TEST_F(Navigation, LongLineBufferThatCannotBeHad) {
+  // The first line longer than a block replaces the line buffer; when that
+  // allocation fails the read fails cleanly and a later one succeeds.
+  const std::string longLine(6000, 'w');
+  CursorObject* c = OpenText("short\r\n" + longLine + "\r\n");
+  EXPECT_EQ(Step(c, 2), "short");
+  const int32_t live = EngHostLiveBlocks();
+  EngHostFailAlloc(0);
+  Step(c, 2, orm::kNoMemory);
+  EngHostFailAlloc(-1);
+  EXPECT_EQ(EngHostLiveBlocks(), live);
+  EXPECT_EQ(Step(c, 2).substr(0, 5), "wwwww");  // the record is 7 bytes wide: cut
+  EXPECT_EQ(Close(c), orm::kOk);
+}
+
 TEST_F(Navigation, SeveralCursorsAndClones) {
   CursorObject* a = OpenText("r1\r\nr2\r\nr3\r\n");
   CursorObject* b = OpenOrFail("t.txt");

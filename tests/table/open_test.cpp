@@ -3,6 +3,7 @@
 // allocation fault sweep.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -181,6 +182,36 @@ TEST_F(OpenTable, AllocationFaultSweep) {
     EXPECT_EQ(users, 1);
     EXPECT_EQ(Close(c), orm::kOk);
   }
+}
+
+TEST_F(OpenTable, CloneFaultSweep) {
+  dir_.Write("s.sch", "[S]\r\nFiletype=Fixed\r\nField1=A,Char,03,00,00\r\nField2=N,Number,04,00,03\r\n");
+  dir_.Write("s.txt", "abc  12\r\n");
+  CursorObject* source = OpenOrFail("s.txt");
+  orm::FieldDesc map{};
+  std::strcpy(map.name, "N");
+  ASSERT_EQ(source->ops->setFieldMap(source, 1, &map), orm::kOk);
+  const int32_t live = EngHostLiveBlocks();
+  for (int32_t failAt = 0;; ++failAt) {
+    ASSERT_LT(failAt, 200);
+    EngHostFailAlloc(failAt);
+    CursorObject* clone = nullptr;
+    const uint16_t code = source->ops->clone(source, nullptr, &clone);
+    EngHostFailAlloc(-1);
+    if (code == orm::kOk) {
+      orm::CursorProperties props{};
+      clone->ops->getProperties(clone, &props);
+      EXPECT_EQ(props.fieldCount, 1);  // the clone has the source's map
+      EXPECT_EQ(Close(clone), orm::kOk);
+      break;
+    }
+    EXPECT_EQ(clone, nullptr);
+    EXPECT_EQ(EngHostLiveBlocks(), live) << "fail at " << failAt;
+    uint16_t users = 0;
+    source->ops->useCount(source, &users);
+    EXPECT_EQ(users, 1) << "fail at " << failAt;
+  }
+  EXPECT_EQ(Close(source), orm::kOk);
 }
 
 TEST_F(OpenTable, OtherUsersAndCharsetName) {
