@@ -118,15 +118,15 @@ TEST(FilterEvalList, WalksInOrderSkippingInactiveNodes) {
     SCOPED_TRACE(c.name);
     std::vector<orm::FilterNode> nodes(c.nodes.size());
     for (size_t i = 0; i < nodes.size(); ++i) {
-      const NodeSpec& spec = c.nodes[i];
+      const NodeSpec& plan = c.nodes[i];
       orm::FilterNode& node = nodes[i];
       node = orm::FilterNode{};
       node.next = i + 1 < nodes.size() ? &nodes[i + 1] : nullptr;
-      node.active = spec.active ? 1 : 0;
-      node.prepared = const_cast<uint8_t*>(spec.expressionAccepts ? accepts.data() : rejects.data());
-      if (spec.verdict != kExpression) {
+      node.active = plan.active ? 1 : 0;
+      node.prepared = const_cast<uint8_t*>(plan.expressionAccepts ? accepts.data() : rejects.data());
+      if (plan.verdict != kExpression) {
         node.callback = &Verdict;
-        node.clientValue = spec.id * 100 + static_cast<uint32_t>(spec.verdict + 10);
+        node.clientValue = plan.id * 100 + static_cast<uint32_t>(plan.verdict + 10);
       }
     }
     gCalls.clear();
