@@ -25,6 +25,35 @@ uint16_t ParseRaw(void* text, void* value, uint16_t width, uint16_t extra);
 uint16_t FormatRaw(void* value, void* text, uint16_t width, uint16_t extra);
 // Right-justifies the width characters of the text into `extra` bytes.
 uint16_t ParseRightJustify(void* text, void* value, uint16_t width, uint16_t extra);
+// DATE, TIME and TIMESTAMP, following the client's date and time formats.
+uint16_t ParseDate(void* text, void* value, uint16_t width, uint16_t extra);
+uint16_t FormatDate(void* value, void* text, uint16_t width, uint16_t extra);
+// Translation mode 0: the client's date text to and from the canonical
+// 8-character yyyymmdd text.
+uint16_t ParseDateCanonical(void* text, void* value, uint16_t width, uint16_t extra);
+uint16_t FormatDateCanonical(void* value, void* text, uint16_t width, uint16_t extra);
+uint16_t ParseTime(void* text, void* value, uint16_t width, uint16_t extra);
+uint16_t FormatTime(void* value, void* text, uint16_t width, uint16_t extra);
+uint16_t ParseTimestamp(void* text, void* value, uint16_t width, uint16_t extra);
+uint16_t FormatTimestamp(void* value, void* text, uint16_t width, uint16_t extra);
+
+// NUMERIC, LONG, FLOAT, MONEY and LOGICAL, following the client's number
+// format and the currency flag.
+uint16_t ParseShort(void* text, void* value, uint16_t width, uint16_t extra);
+uint16_t FormatShort(void* value, void* text, uint16_t width, uint16_t extra);
+uint16_t ParseLong(void* text, void* value, uint16_t width, uint16_t extra);
+uint16_t FormatLong(void* value, void* text, uint16_t width, uint16_t extra);
+uint16_t ParseNumber(void* text, void* value, uint16_t width, uint16_t extra);
+uint16_t FormatFloat(void* value, void* text, uint16_t width, uint16_t extra);
+uint16_t FormatMoney(void* value, void* text, uint16_t width, uint16_t extra);
+uint16_t ParseLogical(void* text, void* value, uint16_t width, uint16_t extra);
+uint16_t FormatLogical(void* value, void* text, uint16_t width, uint16_t extra);
+// Translation mode 0 with a local decimal separator, and MONEY: the
+// client's number text to and from the canonical right-justified text.
+uint16_t ParseLocalNumber(void* text, void* value, uint16_t width, uint16_t extra);
+uint16_t FormatLocalNumber(void* value, void* text, uint16_t width, uint16_t extra);
+uint16_t FormatLocalMoney(void* value, void* text, uint16_t width, uint16_t extra);
+
 // Refuses every conversion with 0x2A04: the end row of the type table, and
 // the types whose converters are not built yet.
 uint16_t ConvertUnsupported(void* in, void* out, uint16_t width, uint16_t extra);

@@ -1,0 +1,18 @@
+// The codecs between 64-bit floating values and the fixed-width text of a
+// numeric field: right-aligned, "." as the decimal point, decimals reduced,
+// whole numbers and then an exponent form tried before the field is filled
+// with "*".
+#pragma once
+
+#include <cstdint>
+
+namespace convert {
+
+// Writes *value (null: blanks) into `width` characters with `decimals`
+// decimals; 0x2723 when even the exponent form does not fit.
+uint16_t FormatDoubleText(const double* value, char* text, uint16_t width, uint16_t decimals);
+// Reads `length` characters (a blank last character or a leading "*" is a
+// blank field, 0x260C); with a null value only the test is made.
+uint16_t ParseDoubleText(const char* text, double* value, uint16_t length, uint16_t decimals);
+
+}  // namespace convert
