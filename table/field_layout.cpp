@@ -29,23 +29,17 @@ constexpr uint16_t kLineEnd = 2;
 constexpr size_t kDateFormat = 1021;
 constexpr size_t kDateSeparator = 0;
 constexpr size_t kDateOrder = 4;
+constexpr size_t kFourDigitYear = 5;
 constexpr size_t kShortYearIs19xx = 6;
 constexpr size_t kMonthLeadingZero = 7;
 constexpr size_t kDayLeadingZero = 8;
 constexpr uint8_t kYearMonthDay = 2;
 constexpr size_t kNumberFormat = 1030;  // byte 0: the decimal separator
 
-// The value converters of the number, money and date fields. Until the
-// converter layer provides them, the unsupported pair holds their place.
-FieldConverterPair LocalNumberPair() {
-  return {convert::ConvertUnsupported, convert::ConvertUnsupported};
-}
-FieldConverterPair LocalMoneyPair() {
-  return {convert::ConvertUnsupported, convert::ConvertUnsupported};
-}
-FieldConverterPair CanonicalDatePair() {
-  return {convert::ConvertUnsupported, convert::ConvertUnsupported};
-}
+// The translation-mode-0 pairs that re-format number, money and date text.
+constexpr FieldConverterPair kLocalNumberPair = {convert::ParseLocalNumber, convert::FormatLocalNumber};
+constexpr FieldConverterPair kLocalMoneyPair = {convert::ParseLocalNumber, convert::FormatLocalMoney};
+constexpr FieldConverterPair kCanonicalDatePair = {convert::ParseDateCanonical, convert::FormatDateCanonical};
 
 constexpr FieldConverterPair kRawPair = {convert::ParseRaw, convert::FormatRaw};
 constexpr FieldConverterPair kRightJustifyPair = {convert::ParseRightJustify, convert::FormatRaw};
@@ -68,8 +62,10 @@ bool DatesAreCanonical() {
   const uint8_t* settings = ClientSettings();
   if (settings == nullptr) return true;
   const uint8_t* date = settings + kDateFormat;
-  return date[kDateSeparator] == 0 && date[kDateOrder] == kYearMonthDay && date[kShortYearIs19xx] != 0 &&
-         date[kMonthLeadingZero] != 0 && date[kDayLeadingZero] != 0;
+  // Four-digit years too: with two-digit ones, dates of the 1900s are
+  // written yymmdd, which is not the canonical text.
+  return date[kDateSeparator] == 0 && date[kDateOrder] == kYearMonthDay && date[kFourDigitYear] != 0 &&
+         date[kShortYearIs19xx] != 0 && date[kMonthLeadingZero] != 0 && date[kDayLeadingZero] != 0;
 }
 
 // One EngAlloc block, freed at scope exit unless released to its new owner.
@@ -167,14 +163,14 @@ uint16_t ChoosePhysicalConverters(const FieldDesc& field, FieldConverterPair* pa
       return orm::kOk;
     case orm::kFloat:
       if (width > kMaxNumericWidth) return orm::kNumericTooWide;
-      *pair = UsesDecimalPoint() ? kRightJustifyPair : LocalNumberPair();
+      *pair = UsesDecimalPoint() ? kRightJustifyPair : kLocalNumberPair;
       return orm::kOk;
     case orm::kMoney:
       if (width > kMaxNumericWidth) return orm::kNumericTooWide;
-      *pair = LocalMoneyPair();
+      *pair = kLocalMoneyPair;
       return orm::kOk;
     case orm::kDate:
-      *pair = DatesAreCanonical() ? kRawPair : CanonicalDatePair();
+      *pair = DatesAreCanonical() ? kRawPair : kCanonicalDatePair;
       return orm::kOk;
     default:
       return orm::kNotPossible;

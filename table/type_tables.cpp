@@ -12,14 +12,14 @@ using convert::ConvertUnsupported;
 
 constexpr TypeConverterRow kTypeConverterTable[] = {
     {orm::kCharacter, orm::kEngText, convert::ParseText, convert::FormatText},
-    {orm::kNumeric, orm::kEngShort, ConvertUnsupported, ConvertUnsupported},
-    {orm::kFloat, orm::kEngFloat, ConvertUnsupported, ConvertUnsupported},
-    {orm::kMoney, orm::kEngFloat, ConvertUnsupported, ConvertUnsupported},
-    {orm::kLong, orm::kEngLong, ConvertUnsupported, ConvertUnsupported},
-    {orm::kTimestamp, orm::kEngTimestamp, ConvertUnsupported, ConvertUnsupported},
-    {orm::kTime, orm::kEngTime, ConvertUnsupported, ConvertUnsupported},
-    {orm::kDate, orm::kEngDate, ConvertUnsupported, ConvertUnsupported},
-    {orm::kLogical, orm::kEngLogical, ConvertUnsupported, ConvertUnsupported},
+    {orm::kNumeric, orm::kEngShort, convert::ParseShort, convert::FormatShort},
+    {orm::kFloat, orm::kEngFloat, convert::ParseNumber, convert::FormatFloat},
+    {orm::kMoney, orm::kEngFloat, convert::ParseNumber, convert::FormatMoney},
+    {orm::kLong, orm::kEngLong, convert::ParseLong, convert::FormatLong},
+    {orm::kTimestamp, orm::kEngTimestamp, convert::ParseTimestamp, convert::FormatTimestamp},
+    {orm::kTime, orm::kEngTime, convert::ParseTime, convert::FormatTime},
+    {orm::kDate, orm::kEngDate, convert::ParseDate, convert::FormatDate},
+    {orm::kLogical, orm::kEngLogical, convert::ParseLogical, convert::FormatLogical},
     {0, orm::kEngEnd, ConvertUnsupported, ConvertUnsupported},
 };
 

@@ -179,25 +179,32 @@ TEST_F(FieldLayoutTest, DateConverterFollowsTheClientDateFormat) {
   const struct {
     const char* name;
     const char separator[4];
-    uint8_t order, shortYear19xx, monthZero, dayZero;
+    uint8_t order, fourDigitYear, shortYear19xx, monthZero, dayZero;
     bool raw;
   } rows[] = {
-      {"yyyymmdd", "", 2, 1, 1, 1, true},          {"yyyy/mm/dd", "/", 2, 1, 1, 1, false},
-      {"mmddyyyy", "", 0, 1, 1, 1, false},         {"ddmmyyyy", "", 1, 1, 1, 1, false},
-      {"short years 20xx", "", 2, 0, 1, 1, false}, {"no month zero", "", 2, 1, 0, 1, false},
-      {"no day zero", "", 2, 1, 1, 0, false},
+      {"yyyymmdd", "", 2, 1, 1, 1, 1, true},          {"yyyy/mm/dd", "/", 2, 1, 1, 1, 1, false},
+      {"mmddyyyy", "", 0, 1, 1, 1, 1, false},         {"ddmmyyyy", "", 1, 1, 1, 1, 1, false},
+      {"short years 20xx", "", 2, 1, 0, 1, 1, false}, {"no month zero", "", 2, 1, 1, 0, 1, false},
+      {"no day zero", "", 2, 1, 1, 1, 0, false},
+      // Two-digit years write the 1900s as yymmdd, which is not canonical.
+      {"yymmdd", "", 2, 0, 1, 1, 1, false},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
     uint8_t* date = Settings() + layout_test::kDateFormat;
     std::memcpy(date, row.separator, 4);
     date[4] = row.order;
+    date[5] = row.fourDigitYear;
     date[6] = row.shortYear19xx;
     date[7] = row.monthZero;
     date[8] = row.dayZero;
     orm::FieldConverterPair pair = PhysicalPair(Field("D", orm::kDate, 8, 0));
     EXPECT_EQ(pair.parse == convert::ParseRaw, row.raw);
     EXPECT_EQ(pair.format == convert::FormatRaw, row.raw);
+    if (!row.raw) {
+      EXPECT_EQ(pair.parse, convert::ParseDateCanonical);
+      EXPECT_EQ(pair.format, convert::FormatDateCanonical);
+    }
   }
 }
 

@@ -1,0 +1,42 @@
+// What the number converters share: the client's number format as they read
+// it on every call, the local rules that turn a "."-text into the client's
+// written form, and the bounded copy a numeric text is read from.
+//
+// The format comes from the block EngCurrentContext returns (number format
+// at byte 1030); without a context block the point and no thousand separator
+// are assumed. Private to convert/.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+
+namespace convert::numbers {
+
+struct NumberFormat {
+  char decimal = '.';    // never 0: a 0 in the block means the point
+  char thousand = '\0';  // 0: none
+  bool leadingZero = true;
+};
+
+NumberFormat ClientNumberFormat();
+
+// The rules the Format converters apply, in this order, to a right-aligned
+// "."-text of `width` characters: zero rule, dollar rule (money only, when
+// the currency flag is set), separator rule.
+void ApplyLocalRules(char* text, uint16_t width, const NumberFormat& format, bool money);
+
+// A numeric text is read from a NUL-terminated copy of at most 37
+// characters; leading blanks are not copied. False when the rest is longer.
+inline constexpr uint16_t kNumberCopySize = 38;
+
+inline bool CopyNumberText(const char* text, uint16_t length, char (&copy)[kNumberCopySize]) {
+  uint16_t start = 0;
+  while (start < length && text[start] == ' ') ++start;
+  const uint16_t n = length - start;
+  if (n >= kNumberCopySize) return false;
+  std::memcpy(copy, text + start, n);
+  copy[n] = '\0';
+  return true;
+}
+
+}  // namespace convert::numbers
