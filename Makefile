@@ -19,6 +19,8 @@ demo: build
 	$(BUILD)/bin/flatfile show examples/customers.txt
 	@echo
 	$(BUILD)/bin/flatfile show examples/customers.txt --backward --limit 3
+	@echo
+	$(BUILD)/bin/flatfile show examples/customers.txt --logical
 
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)

@@ -2,7 +2,7 @@
 // driver as a host program does and shows what the driver offers.
 //
 //   flatfile describe
-//   flatfile show TABLE [--type TYPE] [--limit N] [--backward]
+//   flatfile show TABLE [--type TYPE] [--limit N] [--backward] [--logical]
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -17,9 +17,10 @@ namespace {
 int Usage() {
   std::fprintf(stderr,
                "usage: flatfile describe\n"
-               "       flatfile show TABLE [--type TYPE] [--limit N] [--backward]\n"
+               "       flatfile show TABLE [--type TYPE] [--limit N] [--backward] [--logical]\n"
                "TYPE is FLATFILE for a fixed table, or FLATFILE-<delimiter>-<separator>\n"
-               "or FLATFILE--<separator> for a delimited one.\n");
+               "or FLATFILE--<separator> for a delimited one. --logical reads the fields\n"
+               "as the engine's values instead of their text.\n");
   return 2;
 }
 
@@ -36,6 +37,8 @@ int main(int argc, char** argv) {
     for (int i = 3; i < argc; ++i) {
       if (std::strcmp(argv[i], "--backward") == 0) {
         show.backward = true;
+      } else if (std::strcmp(argv[i], "--logical") == 0) {
+        show.logical = true;
       } else if (std::strcmp(argv[i], "--limit") == 0 && i + 1 < argc) {
         show.limit = static_cast<uint32_t>(std::strtoul(argv[++i], nullptr, 10));
       } else if (std::strcmp(argv[i], "--type") == 0 && i + 1 < argc) {

@@ -4,12 +4,16 @@
 #include "show_table.h"
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "driver_session.h"
 #include "orm/host_api.h"
+#include "orm/le.h"
+#include "orm/services.h"
+#include "orm/type_codes.h"
 #include "orm/records.h"
 #include "orm/result_codes.h"
 
@@ -46,6 +50,47 @@ void PrintTable(const Row& names, const std::vector<Row>& rows) {
   for (const auto& row : rows) print(row);
 }
 
+// An engine value of a logical field as text.
+std::string EngineValueText(const orm::FieldDesc& field, const char* value) {
+  char text[64] = {};
+  switch (field.type) {
+    case orm::kEngText: return Trimmed(value, field.length);
+    case orm::kEngDate: {
+      int16_t month = 0, day = 0, year = 0;
+      EngDecodeDate(orm::Load32(value), &month, &day, &year);
+      std::snprintf(text, sizeof text, "%04d-%02d-%02d", year, month, day);
+      break;
+    }
+    case orm::kEngLogical: return orm::Load16(value) != 0 ? "true" : "false";
+    case orm::kEngShort: std::snprintf(text, sizeof text, "%d", static_cast<int16_t>(orm::Load16(value))); break;
+    case orm::kEngLong: std::snprintf(text, sizeof text, "%d", static_cast<int32_t>(orm::Load32(value))); break;
+    case orm::kEngFloat: {
+      double d = 0;
+      std::memcpy(&d, value, sizeof d);
+      std::snprintf(text, sizeof text, "%.*f", static_cast<int>(field.units2.get()), d);
+      break;
+    }
+    case orm::kEngTime: {
+      const uint32_t ms = orm::Load32(value);
+      std::snprintf(text, sizeof text, "%02u:%02u:%02u", ms / 3600000, ms / 60000 % 60, ms / 1000 % 60);
+      break;
+    }
+    case orm::kEngTimestamp: {
+      double stamp = 0;
+      std::memcpy(&stamp, value, sizeof stamp);
+      uint32_t date = 0, time = 0;
+      int16_t month = 0, day = 0, year = 0;
+      EngDecodeTimestamp(stamp, &date, &time);
+      EngDecodeDate(date, &month, &day, &year);
+      std::snprintf(text, sizeof text, "%04d-%02d-%02d %02u:%02u:%02u", year, month, day, time / 3600000,
+                    time / 60000 % 60, time / 1000 % 60);
+      break;
+    }
+    default: return "?";
+  }
+  return text;
+}
+
 class OpenCursor {
  public:
   explicit OpenCursor(orm::CursorObject* cursor) : cursor_(cursor) {}
@@ -72,7 +117,7 @@ int ShowTable(orm::DriverObject* driver, const ShowOptions& options) {
   }
   orm::CursorObject* raw = nullptr;
   code = driver->ops->openTable(driver, database, table.c_str(), options.typeName.c_str(), nullptr, nullptr,
-                                0, 1, 1, 0, 0, &raw);
+                                0, 1, 1, options.logical ? 2 : 0, 0, &raw);
   if (code != orm::kOk) {
     EngHostDatabaseClose(database);
     ReportFailure("cannot open " + options.table, code);
@@ -109,7 +154,9 @@ int ShowTable(orm::DriverObject* driver, const ShowOptions& options) {
         if (r != orm::kOk)
           row.push_back("#" + std::string(orm::ResultText(r)));
         else
-          row.push_back(blank ? std::string() : Trimmed(value.data(), fields[i].length));
+          row.push_back(blank              ? std::string()
+                        : options.logical ? EngineValueText(fields[i], value.data())
+                                          : Trimmed(value.data(), fields[i].length));
       }
       rows.push_back(std::move(row));
     }

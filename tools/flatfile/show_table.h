@@ -14,6 +14,7 @@ struct ShowOptions {
   std::string typeName;  // "FLATFILE", or with delimiter and separator
   uint32_t limit = 0;    // 0: all records
   bool backward = false;
+  bool logical = false;  // fields as engine values (translation mode 2), not as text
 };
 
 int ShowTable(orm::DriverObject* driver, const ShowOptions& options);
