@@ -9,6 +9,7 @@
 
 #include "driver_fixture.h"
 #include "orm/records.h"
+#include "orm/services.h"
 #include "orm/type_codes.h"
 #include "table_reading.h"
 
@@ -230,6 +231,39 @@ TEST_F(OpenTable, OtherUsersAndCharsetName) {
   EXPECT_EQ(driver_->ops->charsetName(driver_, path.c_str(), name), orm::kOk);
   EXPECT_STREQ(name, "ascii");
   EXPECT_EQ(Close(c), orm::kOk);
+}
+
+}  // namespace
+
+namespace {
+
+// The bundled example table reads as the tool shows it, in both modes.
+TEST_F(OpenTable, BundledExample) {
+  const std::string path = std::string(ORM_EXAMPLES) + "/customers.txt";
+  for (uint16_t mode : {0, 2}) {
+    CursorObject* c = nullptr;
+    ASSERT_EQ(driver_->ops->openTable(driver_, database_, path.c_str(), "FLATFILE", nullptr, nullptr, 0, 1, 1, mode,
+                                      0, &c),
+              orm::kOk);
+    std::vector<char> record(testing_support::RecordSize(c));
+    int records = 0;
+    c->ops->setToBeginning(c);
+    while (c->ops->nextRecord(c, 0, record.data(), nullptr) == orm::kOk) ++records;
+    EXPECT_EQ(records, 10);
+    c->ops->setToBeginning(c);
+    ASSERT_EQ(c->ops->nextRecord(c, 0, record.data(), nullptr), orm::kOk);
+    char value[32] = {};
+    uint16_t blank = 0;
+    ASSERT_EQ(c->ops->getField(c, 6, record.data(), value, &blank), orm::kOk);
+    if (mode == 0) {
+      EXPECT_EQ(std::string(value, 8), "18151210");
+    } else {
+      uint32_t date = 0;
+      std::memcpy(&date, value, sizeof date);
+      EXPECT_EQ(date, EngEncodeDate(12, 10, 1815));
+    }
+    EXPECT_EQ(Close(c), orm::kOk);
+  }
 }
 
 }  // namespace
