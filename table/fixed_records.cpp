@@ -5,8 +5,10 @@
 #include <algorithm>
 #include <cstring>
 
+#include "convert/converters.h"
 #include "orm/result_codes.h"
 #include "orm/type_codes.h"
+#include "table/delimited_records.h"
 
 namespace table {
 namespace {
@@ -45,6 +47,12 @@ uint16_t ValueSize(const orm::TableCursor* cursor, const ResolvedField& field) {
   return logical != nullptr ? logical[field.tableField - 1].length.get() : field.physical->length.get();
 }
 
+bool ConverterFits(const orm::TableCursor* cursor, const ResolvedField& field) {
+  constexpr uint16_t kCanonicalDate = 8;
+  return !(cursor->translationMode == 0 && field.converter->parse == convert::ParseDateCanonical &&
+           field.physical->length < kCanonicalDate);
+}
+
 uint16_t ConverterExtra(const orm::TableCursor* cursor, const orm::FieldDesc& physical) {
   if (cursor->translationMode == 0 && IsNumber(physical.type)) return physical.length;
   return physical.units2;
@@ -57,6 +65,7 @@ uint16_t FixedGetField(orm::TableCursor* cursor, uint16_t field, void* record, v
   uint16_t width = f.physical->units1;
   if (f.physical->type != orm::kCharacter)
     while (width > 0 && text[width - 1] == ' ') --width;
+  if (value != nullptr && !ConverterFits(cursor, f)) return orm::kValueTooWide;
   const uint16_t extra = ConverterExtra(cursor, *f.physical);
   // Without a destination only the blank test is made, so that a caller
   // asking for the blank flag alone gets it.
@@ -98,15 +107,23 @@ uint16_t TranslateLine(orm::TableCursor* cursor, const char* line, void* record,
     }
     return orm::kOk;
   }
-  // A delimited line longer than the record image is cut, keeping a line end
-  // so that a field walk stops inside the image.
+  // A delimited record is read field by field from here on: the caches of
+  // the last record's fields no longer hold.
+  ResetFieldCaches(cursor);
+  if ((cursor->layoutFromSchema && cursor->mapCount != 0) || cursor->filterState != 0)
+    return RebuildRecord(cursor, record, line, length, cursor->scratchRecord);
+  // The line as read, line end included. A line longer than the record
+  // image is cut, and a last line without line end is given one, so that a
+  // field walk always stops inside the image.
   const uint16_t room = RecordImageLength(cursor);
-  if (length <= room) {
+  const bool ended = length > 0 && (line[length - 1] == '\r' || line[length - 1] == '\n');
+  if (ended && length <= room) {
     std::memcpy(image, line, length);
   } else if (room >= 2) {
-    std::memcpy(image, line, room - 2);
-    image[room - 2] = '\r';
-    image[room - 1] = '\n';
+    const uint16_t kept = std::min<uint16_t>(length, static_cast<uint16_t>(room - 2));
+    std::memcpy(image, line, kept);
+    image[kept] = '\r';
+    image[kept + 1] = '\n';
   }
   return orm::kOk;
 }

@@ -182,9 +182,12 @@ TEST_F(FieldLayoutTest, DateConverterFollowsTheClientDateFormat) {
     uint8_t order, fourDigitYear, shortYear19xx, monthZero, dayZero;
     bool raw;
   } rows[] = {
-      {"yyyymmdd", "", 2, 1, 1, 1, 1, true},          {"yyyy/mm/dd", "/", 2, 1, 1, 1, 1, false},
-      {"mmddyyyy", "", 0, 1, 1, 1, 1, false},         {"ddmmyyyy", "", 1, 1, 1, 1, 1, false},
-      {"short years 20xx", "", 2, 1, 0, 1, 1, false}, {"no month zero", "", 2, 1, 1, 0, 1, false},
+      {"yyyymmdd", "", 2, 1, 1, 1, 1, true},
+      {"yyyy/mm/dd", "/", 2, 1, 1, 1, 1, false},
+      {"mmddyyyy", "", 0, 1, 1, 1, 1, false},
+      {"ddmmyyyy", "", 1, 1, 1, 1, 1, false},
+      {"short years 20xx", "", 2, 1, 0, 1, 1, false},
+      {"no month zero", "", 2, 1, 1, 0, 1, false},
       {"no day zero", "", 2, 1, 1, 1, 0, false},
       // Two-digit years write the 1900s as yymmdd, which is not canonical.
       {"yymmdd", "", 2, 0, 1, 1, 1, false},

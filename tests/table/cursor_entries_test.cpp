@@ -131,11 +131,18 @@ TEST_F(CursorEntries, OwnEffects) {
   ops->mappedCursor(cursor_, 1, &map, &mapped);
   EXPECT_EQ(mapped, cursor_);
   ASSERT_EQ(ops->setFieldMap(cursor_, 0, nullptr), orm::kOk);
-  // An insert that fails leaves the word out alone.
+  // A successful insert clears the word out; a failed one leaves it alone.
   uint16_t word = 7;
   std::vector<char> record(testing_support::RecordSize(cursor_), ' ');
-  EXPECT_NE(ops->insertRecord(cursor_, 0, record.data(), 0, &word), orm::kOk);
+  EXPECT_EQ(ops->insertRecord(cursor_, 0, record.data(), 0, &word), orm::kOk);
+  EXPECT_EQ(word, 0);
+  dir_.Write("d.txt", "a;b\r\n");
+  CursorObject* delimited = OpenOrFail("d.txt", "FLATFILE--;");
+  std::vector<char> noLineEnd(testing_support::RecordSize(delimited), 'x');
+  word = 7;
+  EXPECT_EQ(delimited->ops->insertRecord(delimited, 0, noLineEnd.data(), 0, &word), orm::kInvalidArgument);
   EXPECT_EQ(word, 7);
+  EXPECT_EQ(Close(delimited), orm::kOk);
 }
 
 TEST_F(CursorEntries, CloneCopiesTheCursorsOwnTable) {

@@ -242,8 +242,8 @@ TEST_F(OpenTable, BundledExample) {
   const std::string path = std::string(ORM_EXAMPLES) + "/customers.txt";
   for (uint16_t mode : {0, 2}) {
     CursorObject* c = nullptr;
-    ASSERT_EQ(driver_->ops->openTable(driver_, database_, path.c_str(), "FLATFILE", nullptr, nullptr, 0, 1, 1, mode,
-                                      0, &c),
+    ASSERT_EQ(driver_->ops->openTable(driver_, database_, path.c_str(), "FLATFILE", nullptr, nullptr, 0, 1, 1,
+                                      mode, 0, &c),
               orm::kOk);
     std::vector<char> record(testing_support::RecordSize(c));
     int records = 0;

@@ -61,3 +61,31 @@ TEST_F(GetFieldUnit, BlankValueNeverOverrunsTheEnginesValue) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(GetFieldCanonicalDate, NarrowDateFieldIsRefusedNotOverrun) {
+  const int32_t live = EngHostLiveBlocks();
+  testing_support::TempDir dir;
+  dir.Write("d.sch", "[D]\r\nFiletype=Fixed\r\nField1=W,Date,08,00,00\r\nField2=N,Date,06,00,08\r\n");
+  std::string line = "03/02/953/2/95\r\n";
+  dir.Write("d.txt", line);
+  orm::TableCursor* cursor = nullptr;
+  // Translation mode 0 under the default month/day/year format: dates are
+  // handed over as their canonical yyyymmdd text.
+  ASSERT_EQ(table::OpenTableCursor(nullptr, nullptr, dir.File("d.txt").c_str(), "FLATFILE", nullptr, nullptr,
+                                   0, 1, 0, 0, &cursor),
+            orm::kOk);
+  std::vector<char> value(16, '#');
+  uint16_t blank = 0;
+  ASSERT_EQ(table::FixedGetField(cursor, 1, line.data(), value.data(), &blank), orm::kOk);
+  EXPECT_EQ(std::string(value.data(), 9), "19950302#");
+  EXPECT_EQ(table::FixedGetField(cursor, 2, line.data(), value.data(), &blank), orm::kValueTooWide);
+  EXPECT_EQ(table::FixedGetField(cursor, 2, line.data(), nullptr, &blank),
+            orm::kOk);  // the blank test still works
+  EXPECT_EQ(blank, 0);
+  EXPECT_EQ(table::CloseTableCursor(cursor), orm::kOk);
+  EXPECT_EQ(EngHostLiveBlocks(), live);
+}
+
+}  // namespace

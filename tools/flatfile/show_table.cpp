@@ -12,10 +12,10 @@
 #include "driver_session.h"
 #include "orm/host_api.h"
 #include "orm/le.h"
-#include "orm/services.h"
-#include "orm/type_codes.h"
 #include "orm/records.h"
 #include "orm/result_codes.h"
+#include "orm/services.h"
+#include "orm/type_codes.h"
 
 namespace tool {
 namespace {
@@ -54,16 +54,22 @@ void PrintTable(const Row& names, const std::vector<Row>& rows) {
 std::string EngineValueText(const orm::FieldDesc& field, const char* value) {
   char text[64] = {};
   switch (field.type) {
-    case orm::kEngText: return Trimmed(value, field.length);
+    case orm::kEngText:
+      return Trimmed(value, field.length);
     case orm::kEngDate: {
       int16_t month = 0, day = 0, year = 0;
       EngDecodeDate(orm::Load32(value), &month, &day, &year);
       std::snprintf(text, sizeof text, "%04d-%02d-%02d", year, month, day);
       break;
     }
-    case orm::kEngLogical: return orm::Load16(value) != 0 ? "true" : "false";
-    case orm::kEngShort: std::snprintf(text, sizeof text, "%d", static_cast<int16_t>(orm::Load16(value))); break;
-    case orm::kEngLong: std::snprintf(text, sizeof text, "%d", static_cast<int32_t>(orm::Load32(value))); break;
+    case orm::kEngLogical:
+      return orm::Load16(value) != 0 ? "true" : "false";
+    case orm::kEngShort:
+      std::snprintf(text, sizeof text, "%d", static_cast<int16_t>(orm::Load16(value)));
+      break;
+    case orm::kEngLong:
+      std::snprintf(text, sizeof text, "%d", static_cast<int32_t>(orm::Load32(value)));
+      break;
     case orm::kEngFloat: {
       double d = 0;
       std::memcpy(&d, value, sizeof d);
@@ -86,7 +92,8 @@ std::string EngineValueText(const orm::FieldDesc& field, const char* value) {
                     time / 60000 % 60, time / 1000 % 60);
       break;
     }
-    default: return "?";
+    default:
+      return "?";
   }
   return text;
 }
@@ -154,7 +161,7 @@ int ShowTable(orm::DriverObject* driver, const ShowOptions& options) {
         if (r != orm::kOk)
           row.push_back("#" + std::string(orm::ResultText(r)));
         else
-          row.push_back(blank              ? std::string()
+          row.push_back(blank             ? std::string()
                         : options.logical ? EngineValueText(fields[i], value.data())
                                           : Trimmed(value.data(), fields[i].length));
       }
