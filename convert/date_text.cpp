@@ -11,28 +11,14 @@
 #include <string_view>
 
 #include "host/bound_services.h"
+#include "orm/client_context.h"
 #include "orm/result_codes.h"
 
 namespace convert {
 namespace {
 
-// Members of the date format block.
-constexpr uint16_t kDateSeparator = 0;
-constexpr uint16_t kDateOrder = 4;
-constexpr uint16_t kFourDigitYear = 5;
-constexpr uint16_t kShortYearIs19xx = 6;
-constexpr uint16_t kMonthLeadingZero = 7;
-constexpr uint16_t kDayLeadingZero = 8;
-constexpr uint16_t kDateSeparatorMax = 3;
-
-// Members of the time format block.
-constexpr uint16_t kTimeSeparator = 0;
-constexpr uint16_t kTwelveHour = 1;
-constexpr uint16_t kAmText = 2;
-constexpr uint16_t kPmText = 8;
-constexpr uint16_t kMeridiemTextSize = 6;
-constexpr uint16_t kShowSeconds = 14;
-constexpr uint16_t kShowMilliseconds = 15;
+using namespace orm::context;
+constexpr uint16_t kDateSeparatorMax = kDateSeparatorSize - 1;
 
 // The date orders: 0 month-day-year, 1 day-month-year, 2 year-month-day.
 constexpr uint8_t kMonthDayYear = 0;
@@ -191,7 +177,7 @@ DateFormat ClientDateFormat() {
   DateFormat format{};
   const auto* context = static_cast<const uint8_t*>(host::EngCurrentContext());
   if (context == nullptr) return format;
-  const uint8_t* block = context + kDateFormatBlock;
+  const uint8_t* block = context + kDateFormat;
   format.separatorLength =
       static_cast<uint8_t>(strnlen(reinterpret_cast<const char*>(block + kDateSeparator), kDateSeparatorMax));
   std::memcpy(format.separator, block + kDateSeparator, format.separatorLength);
@@ -208,7 +194,7 @@ TimeFormat ClientTimeFormat() {
   format.separator = ':';
   const auto* context = static_cast<const uint8_t*>(host::EngCurrentContext());
   if (context == nullptr) return format;
-  const uint8_t* block = context + kTimeFormatBlock;
+  const uint8_t* block = context + kTimeFormat;
   if (block[kTimeSeparator] != 0) format.separator = static_cast<char>(block[kTimeSeparator]);
   format.twelveHour = block[kTwelveHour] != 0;
   format.amLength =

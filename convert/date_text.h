@@ -15,10 +15,6 @@
 
 namespace convert {
 
-// Offsets of the format blocks in the client's context block.
-inline constexpr uint16_t kDateFormatBlock = 1021;
-inline constexpr uint16_t kTimeFormatBlock = 1034;
-
 // The date format block: bytes 0-3 separator, 4 order, 5 fourDigitYear,
 // 6 shortYearIs19xx, 7 monthLeadingZero, 8 dayLeadingZero.
 struct DateFormat {

@@ -11,19 +11,13 @@
 #include "convert/number_rules.h"
 #include "driver/globals.h"
 #include "host/bound_services.h"
+#include "orm/client_context.h"
 #include "orm/result_codes.h"
 
 namespace convert {
 namespace numbers {
-namespace {
 
-// The number format block in the client's context, and its bytes.
-constexpr size_t kNumberFormat = 1030;
-constexpr size_t kDecimalSeparator = 0;
-constexpr size_t kThousandSeparator = 1;
-constexpr size_t kLeadingZero = 3;
-
-}  // namespace
+using namespace orm::context;
 
 NumberFormat ClientNumberFormat() {
   NumberFormat format;

@@ -7,16 +7,12 @@
 #include <cstring>
 
 #include "host/bound_services.h"
+#include "orm/client_context.h"
 
 namespace driver {
 namespace {
 
-// Members of the time format block.
-constexpr uint16_t kTwelveHour = 1;
-constexpr uint16_t kAmText = 2;
-constexpr uint16_t kPmText = 8;
-constexpr uint16_t kMeridiemTextSize = 6;
-constexpr uint16_t kShowMilliseconds = 15;
+using namespace orm::context;
 
 const uint8_t* ContextBlock() {
   return static_cast<const uint8_t*>(host::EngCurrentContext());
@@ -26,13 +22,13 @@ const uint8_t* ContextBlock() {
 
 uint16_t DateTextWidth() {
   const uint8_t* context = ContextBlock();
-  return context != nullptr && context[kDateFormatOffset] != 0 ? 11 : 8;
+  return context != nullptr && context[kDateFormat] != 0 ? 11 : 8;
 }
 
 uint16_t TimeTextWidth() {
   const uint8_t* context = ContextBlock();
   if (context == nullptr) return 10;
-  const uint8_t* time = context + kTimeFormatOffset;
+  const uint8_t* time = context + kTimeFormat;
   uint16_t width = 10;
   if (time[kTwelveHour] != 0) {
     const auto* am = reinterpret_cast<const char*>(time + kAmText);

@@ -7,10 +7,6 @@
 
 namespace driver {
 
-// Offsets of the format blocks in the client's context block.
-inline constexpr uint16_t kDateFormatOffset = 1021;
-inline constexpr uint16_t kTimeFormatOffset = 1034;
-
 // 11 when the date separator is not empty, else 8.
 uint16_t DateTextWidth();
 // 10; in 12-hour mode plus 1 and the longer of the morning and afternoon

@@ -6,13 +6,15 @@
 #include <deque>
 #include <new>
 
-#include "engine/client_context.h"
+#include "orm/client_context.h"
 #include "orm/abi.h"
 #include "orm/host_api.h"
 #include "orm/result_codes.h"
 #include "orm/services.h"
 
 namespace engine {
+
+using namespace orm::context;
 namespace {
 
 using ContextBlock = std::array<uint8_t, kContextSize>;

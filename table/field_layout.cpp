@@ -10,6 +10,7 @@
 
 #include "convert/converters.h"
 #include "host/bound_services.h"
+#include "orm/client_context.h"
 #include "orm/result_codes.h"
 #include "orm/type_codes.h"
 #include "table/type_tables.h"
@@ -26,15 +27,8 @@ constexpr uint32_t kMaxRecordLength = 0xFFFF;
 constexpr uint16_t kLineEnd = 2;
 
 // The client's format settings in the block EngCurrentContext returns.
-constexpr size_t kDateFormat = 1021;
-constexpr size_t kDateSeparator = 0;
-constexpr size_t kDateOrder = 4;
-constexpr size_t kFourDigitYear = 5;
-constexpr size_t kShortYearIs19xx = 6;
-constexpr size_t kMonthLeadingZero = 7;
-constexpr size_t kDayLeadingZero = 8;
+using namespace orm::context;
 constexpr uint8_t kYearMonthDay = 2;
-constexpr size_t kNumberFormat = 1030;  // byte 0: the decimal separator
 
 // The translation-mode-0 pairs that re-format number, money and date text.
 constexpr FieldConverterPair kLocalNumberPair = {convert::ParseLocalNumber, convert::FormatLocalNumber};

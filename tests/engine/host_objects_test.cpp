@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "engine/client_context.h"
+#include "orm/client_context.h"
 #include "engine/kept_files.h"
 #include "engine_test.h"
 #include "orm/tables.h"
@@ -21,27 +21,27 @@ TEST_F(HostObjectsTest, ClientsHaveTheirOwnContextBlocks) {
   auto* first = static_cast<uint8_t*>(EngCurrentContext());
   ASSERT_NE(first, nullptr);
   EXPECT_EQ(EngCurrentContext(), first);
-  const uint8_t* date = first + engine::kDateFormat;
+  const uint8_t* date = first + orm::context::kDateFormat;
   EXPECT_STREQ(reinterpret_cast<const char*>(date), "/");
-  EXPECT_EQ(date[engine::kDateOrder], 0);
-  EXPECT_EQ(date[engine::kFourDigitYear], 0);
-  EXPECT_EQ(date[engine::kShortYearIs19xx], 1);
-  EXPECT_EQ(date[engine::kMonthLeadingZero], 1);
-  EXPECT_EQ(date[engine::kDayLeadingZero], 1);
-  const uint8_t* number = first + engine::kNumberFormat;
-  EXPECT_EQ(number[engine::kDecimalSeparator], '.');
-  EXPECT_EQ(number[engine::kThousandSeparator], ',');
+  EXPECT_EQ(date[orm::context::kDateOrder], 0);
+  EXPECT_EQ(date[orm::context::kFourDigitYear], 0);
+  EXPECT_EQ(date[orm::context::kShortYearIs19xx], 1);
+  EXPECT_EQ(date[orm::context::kMonthLeadingZero], 1);
+  EXPECT_EQ(date[orm::context::kDayLeadingZero], 1);
+  const uint8_t* number = first + orm::context::kNumberFormat;
+  EXPECT_EQ(number[orm::context::kDecimalSeparator], '.');
+  EXPECT_EQ(number[orm::context::kThousandSeparator], ',');
   EXPECT_EQ(number[2], 0);
-  EXPECT_EQ(number[engine::kLeadingZero], 1);
-  const uint8_t* time = first + engine::kTimeFormat;
-  EXPECT_EQ(time[engine::kTimeSeparator], ':');
-  EXPECT_EQ(time[engine::kTwelveHour], 0);
-  EXPECT_STREQ(reinterpret_cast<const char*>(time + engine::kAmText), "AM");
-  EXPECT_STREQ(reinterpret_cast<const char*>(time + engine::kPmText), "PM");
-  EXPECT_EQ(time[engine::kShowSeconds], 1);
-  EXPECT_EQ(time[engine::kShowMilliseconds], 0);
+  EXPECT_EQ(number[orm::context::kLeadingZero], 1);
+  const uint8_t* time = first + orm::context::kTimeFormat;
+  EXPECT_EQ(time[orm::context::kTimeSeparator], ':');
+  EXPECT_EQ(time[orm::context::kTwelveHour], 0);
+  EXPECT_STREQ(reinterpret_cast<const char*>(time + orm::context::kAmText), "AM");
+  EXPECT_STREQ(reinterpret_cast<const char*>(time + orm::context::kPmText), "PM");
+  EXPECT_EQ(time[orm::context::kShowSeconds], 1);
+  EXPECT_EQ(time[orm::context::kShowMilliseconds], 0);
   size_t nonzero = 0;
-  for (size_t i = 0; i < engine::kDateFormat; ++i) nonzero += first[i] != 0;
+  for (size_t i = 0; i < orm::context::kDateFormat; ++i) nonzero += first[i] != 0;
   EXPECT_EQ(nonzero, 0u);
 
   uint16_t second = 0;
@@ -51,11 +51,11 @@ TEST_F(HostObjectsTest, ClientsHaveTheirOwnContextBlocks) {
   ASSERT_EQ(EngHostClientSelect(second), orm::kOk);
   auto* other = static_cast<uint8_t*>(EngCurrentContext());
   EXPECT_NE(other, first);
-  EXPECT_EQ(std::memcmp(other, first, engine::kContextSize), 0);
-  other[engine::kDateFormat + engine::kDateOrder] = 2;  // a host writes the block directly
+  EXPECT_EQ(std::memcmp(other, first, orm::context::kContextSize), 0);
+  other[orm::context::kDateFormat + orm::context::kDateOrder] = 2;  // a host writes the block directly
   ASSERT_EQ(EngHostClientSelect(1), orm::kOk);
   EXPECT_EQ(EngCurrentContext(), first);
-  EXPECT_EQ(first[engine::kDateFormat + engine::kDateOrder], 0);
+  EXPECT_EQ(first[orm::context::kDateFormat + orm::context::kDateOrder], 0);
   EXPECT_EQ(EngHostClientSelect(0), orm::kEngBadArgument);
   EXPECT_EQ(EngHostClientSelect(second + 1), orm::kEngBadArgument);
   EXPECT_EQ(EngCurrentContext(), first);
