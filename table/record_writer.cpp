@@ -50,19 +50,29 @@ uint16_t DelimitedLineLength(const char* line, uint16_t limit) {
   return lf == nullptr ? 0 : static_cast<uint16_t>(static_cast<const char*>(lf) - line + 1);
 }
 
-// Copies bytes over existing data from `offset`, block by block.
-uint16_t OverwriteBytes(TextFile* file, uint32_t offset, const char* data, uint32_t count) {
+// Runs `piece` over the bytes from `offset` on, block by block, with each
+// pinned block's part and how far along the run it lies; each block is
+// released modified when `modify` says so.
+template <typename Piece>
+uint16_t ForEachBlockPiece(TextFile* file, uint32_t offset, uint32_t count, bool modify, Piece piece) {
   BlockPin pin(file);
   for (uint32_t done = 0; done < count;) {
     const uint32_t at = offset + done;
     uint16_t code = pin.Get(BlockOf(at));
     if (code != orm::kOk) return code;
     const uint32_t take = std::min<uint32_t>(count - done, orm::kBlockSize - InBlock(at));
-    std::memcpy(pin.data() + InBlock(at), data + done, take);
-    pin.Release(true);
+    piece(pin.data() + InBlock(at), done, take);
+    pin.Release(modify);
     done += take;
   }
   return orm::kOk;
+}
+
+// Copies bytes over existing data from `offset`.
+uint16_t OverwriteBytes(TextFile* file, uint32_t offset, const char* data, uint32_t count) {
+  return ForEachBlockPiece(file, offset, count, true, [data](char* block, uint32_t done, uint32_t take) {
+    std::memcpy(block, data + done, take);
+  });
 }
 
 // True when `count` bytes are whole fixed records of `length` bytes, each
@@ -273,17 +283,9 @@ uint16_t AppendBytes(TableCursor* cursor, const void* data, uint16_t count) {
 
 uint16_t ReadBytes(TextFile* file, uint32_t offset, void* destination, uint16_t count) {
   auto* out = static_cast<char*>(destination);
-  BlockPin pin(file);
-  for (uint32_t done = 0; done < count;) {
-    const uint32_t at = offset + done;
-    uint16_t code = pin.Get(BlockOf(at));
-    if (code != orm::kOk) return code;
-    const uint32_t take = std::min<uint32_t>(count - done, orm::kBlockSize - InBlock(at));
-    std::memcpy(out + done, pin.data() + InBlock(at), take);
-    pin.Release();
-    done += take;
-  }
-  return orm::kOk;
+  return ForEachBlockPiece(file, offset, count, false, [out](char* block, uint32_t done, uint32_t take) {
+    std::memcpy(out + done, block, take);
+  });
 }
 
 uint16_t InsertRecord(TableCursor* cursor, uint16_t, void* record, uint16_t) {
