@@ -68,14 +68,19 @@ uint16_t FormatLocal(void* in, void* out, uint16_t width, bool money) {
 extern "C" uint16_t ParseLocalNumber(void* in, void* out, uint16_t width, uint16_t extra) {
   const uint16_t code = ParseRightJustify(in, out, width, extra);
   if (code != orm::kOk || out == nullptr) return code;
-  const char decimal = numbers::ClientNumberFormat().decimal;
+  const numbers::NumberFormat format = numbers::ClientNumberFormat();
   char* canonical = static_cast<char*>(out);
   for (uint16_t i = 0; i < extra && canonical[i] != '\0'; ++i) {
     if (canonical[i] == '$') {
       canonical[i] = ' ';
-    } else if (canonical[i] == decimal) {
+    } else if (canonical[i] == format.decimal) {
       canonical[i] = '.';
       break;
+    } else if (format.thousand != 0 && format.thousand != ' ' && canonical[i] == format.thousand) {
+      // A thousand separator is no part of the canonical text: the digits
+      // before it move right over it, so the text stays right-aligned.
+      std::memmove(canonical + 1, canonical, i);
+      canonical[0] = ' ';
     }
   }
   return orm::kOk;

@@ -14,23 +14,28 @@ using namespace convert;
 TEST_F(NumbersTest, ParseLocalNumberGivesCanonicalText) {
   const struct {
     char decimal;
+    char thousand;
     std::string text;
     uint16_t extra;
     uint16_t code;
     const char* canonical;
   } cases[] = {
-      {',', "12,50", 8, orm::kOk, "   12.50"},
-      {',', "$12,50", 8, orm::kOk, "   12.50"},
-      {'.', "$1.5", 4, orm::kOk, " 1.5"},
-      {',', "1,5,0", 5, orm::kOk, "1.5,0"},  // only the first separator
-      {',', "12,50", 5, orm::kOk, "12.50"},
-      {',', "12,50", 4, orm::kBadPosition, nullptr},  // longer than the canonical width
-      {',', "   ", 8, orm::kBlankField, nullptr},
-      {',', "", 8, orm::kBlankField, nullptr},
+      {',', '\0', "12,50", 8, orm::kOk, "   12.50"},
+      {',', '\0', "$12,50", 8, orm::kOk, "   12.50"},
+      {'.', '\0', "$1.5", 4, orm::kOk, " 1.5"},
+      {',', '\0', "1,5,0", 5, orm::kOk, "1.5,0"},  // only the first separator
+      {',', '\0', "12,50", 5, orm::kOk, "12.50"},
+      {',', '\0', "12,50", 4, orm::kBadPosition, nullptr},  // longer than the canonical width
+      {',', '\0', "   ", 8, orm::kBlankField, nullptr},
+      {',', '\0', "", 8, orm::kBlankField, nullptr},
+      // Thousand separators do not reach the canonical text.
+      {',', '.', "1.234,50", 10, orm::kOk, "   1234.50"},
+      {'.', ',', "$1,234.50", 10, orm::kOk, "   1234.50"},
+      {'.', ',', "1,234,567", 9, orm::kOk, "  1234567"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
-    SetFormat(c.decimal, '\0', true);
+    SetFormat(c.decimal, c.thousand, true);
     std::string text = c.text;
     Field value(c.extra);
     EXPECT_EQ(ParseLocalNumber(text.data(), value.data(), static_cast<uint16_t>(text.size()), c.extra),
