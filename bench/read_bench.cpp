@@ -98,6 +98,26 @@ void BM_BackwardScan(benchmark::State& state) {
   Scan(state, false, [](Session&) {});
 }
 
+// Block transfers: read records copies raw lines, many records a call.
+void BM_ReadRecordsBlocks(benchmark::State& state) {
+  Session& s = Shared();
+  const orm::CursorOpsTable* ops = s.cursor->ops;
+  constexpr uint32_t kBatch = 60000 / 84;
+  std::vector<char> buffer(84 * kBatch + 1);
+  uint64_t records = 0;
+  for (auto _ : state) {
+    ops->setToBeginning(s.cursor);
+    for (;;) {
+      uint32_t count = kBatch;
+      const uint16_t code = ops->readRecords(s.cursor, &count, buffer.data(), 0, 0);
+      records += count;
+      if (code != orm::kOk) break;
+    }
+    benchmark::DoNotOptimize(buffer.data());
+  }
+  SetCounters(state, records);
+}
+
 void BM_LineEndYardstick(benchmark::State& state) {
   Session& s = Shared();
   std::vector<char> buffer(64 * 1024);
@@ -122,6 +142,7 @@ BENCHMARK(BM_LineEndYardstick)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ForwardScanWithFields)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ForwardScan)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BackwardScan)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadRecordsBlocks)->Unit(benchmark::kMillisecond);
 
 // Keeps each run's rates to compare them with the yardstick at the end.
 class RatioReporter : public benchmark::ConsoleReporter {
