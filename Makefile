@@ -1,5 +1,5 @@
 # The two commands of the README, and the sanitizer run CI adds.
-#   make demo   builds the driver and the tool, shows the bundled example table
+#   make demo   builds the driver and the tool, shows the bundled example tables
 #   make test   builds everything and runs every test
 JOBS ?= $(shell nproc)
 BUILD ?= build
@@ -21,6 +21,8 @@ demo: build
 	$(BUILD)/bin/flatfile show examples/customers.txt --backward --limit 3
 	@echo
 	$(BUILD)/bin/flatfile show examples/customers.txt --logical
+	@echo
+	$(BUILD)/bin/flatfile show examples/orders.txt --logical
 
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
