@@ -36,13 +36,10 @@ class Binding : public ::testing::Test {
     dir_ = pattern;
     oldDirectory_ = fs::current_path();
     fs::current_path(dir_);
-    if (const char* file = std::getenv("ORMIX_WININI")) {
-      winIni_ = file;
-    } else {
-      winIni_ = dir_ + "/win.ini";
-      ::setenv("ORMIX_WININI", winIni_.c_str(), 1);
-      ownWinIni_ = true;
-    }
+    // A WIN.INI of this test's own: tests of one program may run at once.
+    if (const char* file = std::getenv("ORMIX_WININI")) savedWinIni_ = file;
+    winIni_ = dir_ + "/win.ini";
+    ::setenv("ORMIX_WININI", winIni_.c_str(), 1);
     ProbeTake();
   }
 
@@ -50,7 +47,10 @@ class Binding : public ::testing::Test {
     host::UnbindLibraries();
     EXPECT_EQ(host::SetEngineLibraryName(engineName_.c_str(), "ormix01.DLL"), 1);
     std::remove(winIni_.c_str());
-    if (ownWinIni_) ::unsetenv("ORMIX_WININI");
+    if (savedWinIni_.empty())
+      ::unsetenv("ORMIX_WININI");
+    else
+      ::setenv("ORMIX_WININI", savedWinIni_.c_str(), 1);
     fs::current_path(oldDirectory_);
     fs::remove_all(dir_);
   }
@@ -88,7 +88,7 @@ class Binding : public ::testing::Test {
  private:
   fs::path oldDirectory_;
   std::string winIni_;
-  bool ownWinIni_ = false;
+  std::string savedWinIni_;
 };
 
 TEST_F(Binding, FirstCallBindsTheEntryAndRunsTheHooks) {
