@@ -159,7 +159,7 @@ int ShowTable(orm::DriverObject* driver, const ShowOptions& options) {
         uint16_t blank = 0;
         uint16_t r = ops->getField(raw, static_cast<uint16_t>(i + 1), record.data(), value.data(), &blank);
         if (r != orm::kOk)
-          row.push_back("#" + std::string(orm::ResultText(r)));
+          row.push_back(std::string(1, '#').append(orm::ResultText(r)));
         else
           row.push_back(blank             ? std::string()
                         : options.logical ? EngineValueText(fields[i], value.data())
