@@ -54,8 +54,8 @@ uint16_t ParseLocalNumber(void* text, void* value, uint16_t width, uint16_t extr
 uint16_t FormatLocalNumber(void* value, void* text, uint16_t width, uint16_t extra);
 uint16_t FormatLocalMoney(void* value, void* text, uint16_t width, uint16_t extra);
 
-// Refuses every conversion with 0x2A04: the end row of the type table, and
-// the types whose converters are not built yet.
+// Refuses every conversion with 0x2A04: the end row of the type table,
+// which also serves the lock-information type.
 uint16_t ConvertUnsupported(void* in, void* out, uint16_t width, uint16_t extra);
 }
 
