@@ -27,6 +27,7 @@ class BlockPin {
                           : host::EngBlockGet(file_->cacheId, block, &pin, &data, 1);
     if (code != orm::kOk) return code;
     file_->cacheBlock = pin;
+    pin_ = pin;
     data_ = static_cast<char*>(data);
     return orm::kOk;
   }
@@ -34,10 +35,11 @@ class BlockPin {
   uint16_t Release(bool modified = false) {
     if (data_ == nullptr) return orm::kOk;
     data_ = nullptr;
-    uint16_t pin = file_->cacheBlock;
-    file_->cacheBlock = 0;
+    const uint16_t pin = pin_;
+    if (file_->cacheBlock == pin) file_->cacheBlock = 0;
     if (!modified) return host::EngBlockRelease(pin);
     file_->dirty = 1;
+    file_->recordsEndKnown = 0;
     return host::EngBlockReleaseModified(pin, 0, 1);
   }
   char* data() const { return data_; }
@@ -45,6 +47,7 @@ class BlockPin {
  private:
   orm::TextFile* file_;
   char* data_ = nullptr;
+  uint16_t pin_ = 0;
 };
 
 inline uint32_t BlockOf(uint32_t offset) {

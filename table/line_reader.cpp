@@ -41,20 +41,35 @@ uint16_t EnsureLineBuffer(TextFile* file, uint32_t size) {
 }
 
 uint32_t RecordsEnd(TextFile* file) {
-  const uint32_t size = file->dataSize;
-  if (size == 0) return 0;
+  if (file->recordsEndKnown && file->recordsEndOf == file->dataSize) return file->recordsEnd;
+  // End marks left in the data after the last line are no record.
+  uint32_t size = file->dataSize;
   char last = 0;
-  if (ByteAt(file, size - 1, &last) != orm::kOk || (last != kCR && last != kLF)) return size;
-  if (size == 1) return 0;
-  char before = 0;
-  if (ByteAt(file, size - 2, &before) != orm::kOk) return size;
-  // The last byte ends the line before it unless that line had ended already.
-  bool remainder = before == kLF || (before == kCR && last == kCR);
-  return remainder ? size - 1 : size;
+  for (; size > 0; --size) {
+    if (ByteAt(file, size - 1, &last) != orm::kOk) return size;
+    if (last != orm::kEndOfFileMark) break;
+  }
+  uint32_t end = size;
+  if (size > 0 && (last == kCR || last == kLF)) {
+    // A lone CR or LF left after the last line is no record either: the
+    // last byte ends the line before it unless that line had ended already.
+    char before = 0;
+    if (size == 1) {
+      end = 0;
+    } else if (ByteAt(file, size - 2, &before) == orm::kOk &&
+               (before == kLF || (before == kCR && last == kCR))) {
+      end = size - 1;
+    }
+  }
+  file->recordsEnd = end;
+  file->recordsEndOf = file->dataSize;
+  file->recordsEndKnown = 1;
+  return end;
 }
 
 uint16_t ReadLine(TextFile* file, uint32_t offset, uint16_t* length) {
-  const uint32_t end = file->dataSize;
+  // A line never runs into end marks or a stray line end after the last line.
+  const uint32_t end = RecordsEnd(file);
   uint32_t p = offset;
   uint32_t taken = 0;
   bool crPending = false;
@@ -97,9 +112,12 @@ uint16_t ReadLine(TextFile* file, uint32_t offset, uint16_t* length) {
 }
 
 uint16_t PrevLineLength(TextFile* file, uint32_t offset, uint16_t* length) {
+  // The end of the records is a line boundary even without a line end.
+  const bool atDataEnd = offset == file->dataSize || offset == RecordsEnd(file);
   BlockPin pin(file);
   uint32_t p = offset;  // bytes before p are still to be looked at
-  uint32_t count = 0;
+  uint32_t count = 0;   // the line's bytes, line end included
+  uint32_t marks = 0;   // end marks after the line, which belong to it
   bool endFound = false;
   bool lastWasLF = false;
   while (p > 0) {
@@ -110,7 +128,8 @@ uint16_t PrevLineLength(TextFile* file, uint32_t offset, uint16_t* length) {
     while (p > blockStart) {
       const char c = block[p - 1 - blockStart];
       if (!endFound) {
-        if (c == orm::kEndOfFileMark && count == 0) {  // marks before the line end are skipped
+        if (c == orm::kEndOfFileMark && count == 0) {
+          ++marks;
           --p;
           continue;
         }
@@ -127,8 +146,7 @@ uint16_t PrevLineLength(TextFile* file, uint32_t offset, uint16_t* length) {
           continue;
         }
         if (lastWasLF) return orm::kNotSupported;  // a bare LF
-        // The end of the data is a line boundary even without a line end.
-        if (p != file->dataSize) return orm::kBadPosition;
+        if (!atDataEnd || p + marks != offset) return orm::kBadPosition;
         endFound = true;
       }
       // The rest of this line within the block: back to the nearest CR or
@@ -142,13 +160,15 @@ uint16_t PrevLineLength(TextFile* file, uint32_t offset, uint16_t* length) {
       p -= passed;
       if (count > orm::kLongLineBuffer) return orm::kLineTooLong;
       if (stop != nullptr) {
-        *length = static_cast<uint16_t>(count);
+        *length = static_cast<uint16_t>(count + marks);
         return orm::kOk;
       }
     }
   }
   if (!endFound && lastWasLF) return orm::kNotSupported;
-  *length = static_cast<uint16_t>(count);
+  // Nothing but end marks before the offset: no line ends there.
+  if (count == 0 && offset != 0) return orm::kBadPosition;
+  *length = static_cast<uint16_t>(count + marks);
   return orm::kOk;
 }
 

@@ -29,10 +29,7 @@ void ClearProperties(orm::RecordProperties* props) {
 }
 
 // True when no record starts at `offset`.
-bool AtRecordsEnd(orm::TextFile* file, uint32_t offset) {
-  if (offset + 1 < file->dataSize) return false;
-  return offset >= RecordsEnd(file);
-}
+bool AtRecordsEnd(orm::TextFile* file, uint32_t offset) { return offset >= RecordsEnd(file); }
 
 uint16_t StepBack(TableCursor* cursor) {
   uint16_t length = 0;

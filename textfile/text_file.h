@@ -64,6 +64,12 @@ struct TextFile {
   uint16_t dirty;
   char* buffer;         // line buffer
   uint16_t bufferSize;  // 4096, or 32768 once replaced
+  // Where the records end (the data less end marks and a stray line end
+  // after the last line), as worked out for `recordsEndOf` bytes of data;
+  // any change of a block makes it be worked out again.
+  uint32_t recordsEnd;
+  uint32_t recordsEndOf;
+  uint16_t recordsEndKnown;
 };
 
 }  // namespace orm
