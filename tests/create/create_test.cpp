@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "driver_fixture.h"
+#include "fault_sweep.h"
 #include "orm/records.h"
 #include "orm/type_codes.h"
 
@@ -157,24 +158,23 @@ namespace {
 
 TEST_F(Create, TemporaryCreateFaultSweep) {
   const int32_t live = EngHostLiveBlocks();
-  for (int32_t failAt = 0;; ++failAt) {
-    ASSERT_LT(failAt, 200);
-    orm::TableDescription d = Describe("", fields_);
-    CursorObject* c = nullptr;
-    EngHostFailAlloc(failAt);
-    const uint16_t code = driver_->ops->createTemporary(driver_, database_, &d, 0, nullptr, nullptr, &c);
-    EngHostFailAlloc(-1);
-    if (code == orm::kOk) {
-      EXPECT_EQ(Close(c), orm::kOk);
-      EXPECT_FALSE(dir_.Exists("TEMP000.txt"));
-      break;
-    }
-    // A failed create leaves no cursor, no block and neither file.
-    EXPECT_EQ(c, nullptr);
-    EXPECT_EQ(EngHostLiveBlocks(), live) << "fail at " << failAt;
-    EXPECT_FALSE(dir_.Exists("TEMP000.txt")) << "fail at " << failAt;
-    EXPECT_FALSE(dir_.Exists("TEMP000.sch")) << "fail at " << failAt;
-  }
+  CursorObject* c = nullptr;
+  testing_support::SweepAllocations(
+      [&] {
+        orm::TableDescription d = Describe("", fields_);
+        return driver_->ops->createTemporary(driver_, database_, &d, 0, nullptr, nullptr, &c);
+      },
+      [&](uint16_t) {
+        // A failed create leaves no cursor, no block and neither file.
+        EXPECT_EQ(c, nullptr);
+        EXPECT_EQ(EngHostLiveBlocks(), live);
+        EXPECT_FALSE(dir_.Exists("TEMP000.txt"));
+        EXPECT_FALSE(dir_.Exists("TEMP000.sch"));
+      },
+      [&](int32_t) {
+        EXPECT_EQ(Close(c), orm::kOk);
+        EXPECT_FALSE(dir_.Exists("TEMP000.txt"));
+      });
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <string>
 
 #include "orm/services.h"
 
@@ -86,5 +87,21 @@ class ClientFormats : public ::testing::Test {
   uint8_t* context_ = nullptr;
   uint8_t saved_[kLast - kFirst] = {};
 };
+
+using Converter = uint16_t (*)(void*, void*, uint16_t, uint16_t);
+
+struct Formatted {
+  uint16_t code;
+  std::string text;
+};
+
+// Runs a Format into a field of `width` with guard bytes behind it, which
+// must stay untouched.
+inline Formatted RunFormat(Converter format, const void* value, uint16_t width) {
+  std::string place(width + 4u, '#');
+  uint16_t code = format(const_cast<void*>(value), place.data(), width, 0);
+  EXPECT_EQ(place.substr(width), "####") << "written beyond the field";
+  return {code, place.substr(0, width)};
+}
 
 }  // namespace dates_test

@@ -17,7 +17,9 @@ namespace {
 using dates_test::DateSettings;
 using dates_test::kUsDates;
 
-using Converter = uint16_t (*)(void*, void*, uint16_t, uint16_t);
+using dates_test::Converter;
+using dates_test::Formatted;
+using dates_test::RunFormat;
 
 constexpr DateSettings kUsNo19xx = {"/", 0, false, false, true, true};
 constexpr DateSettings kDashes = {"-", 0, false, true, true, true};
@@ -27,20 +29,6 @@ constexpr DateSettings kCompactYmd = {"", 2, true, true, true, true};
 constexpr DateSettings kCompactMdy = {"", 0, false, true, true, true};
 constexpr DateSettings kTwoCharSeparator = {". ", 1, true, false, true, true};
 constexpr DateSettings kBadOrder = {"/", 3, false, true, true, true};
-
-struct Formatted {
-  uint16_t code;
-  std::string text;
-};
-
-// Runs a Format into a field of `width` with guard bytes behind it, which
-// must stay untouched.
-Formatted RunFormat(Converter format, const void* value, uint16_t width) {
-  std::string place(width + 4u, '#');
-  uint16_t code = format(const_cast<void*>(value), place.data(), width, 0);
-  EXPECT_EQ(place.substr(width), "####") << "written beyond the field";
-  return {code, place.substr(0, width)};
-}
 
 class DateConverters : public dates_test::ClientFormats {};
 

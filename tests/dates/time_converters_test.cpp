@@ -18,7 +18,9 @@ using dates_test::kClock24;
 using dates_test::kUsDates;
 using dates_test::TimeSettings;
 
-using Converter = uint16_t (*)(void*, void*, uint16_t, uint16_t);
+using dates_test::Converter;
+using dates_test::Formatted;
+using dates_test::RunFormat;
 
 constexpr TimeSettings kClock24Short = {':', false, "AM", "PM", false, false};
 constexpr TimeSettings kClock12 = {':', true, "AM", "PM", true, false};
@@ -40,20 +42,6 @@ double Stamp(int mo, int d, int y, uint32_t time) {
   double stamp = 0;
   EXPECT_EQ(EngEncodeTimestamp(EngEncodeDate(mo, d, y), time, &stamp), orm::kOk);
   return stamp;
-}
-
-struct Formatted {
-  uint16_t code;
-  std::string text;
-};
-
-// Runs a Format into a field of `width` with guard bytes behind it, which
-// must stay untouched.
-Formatted RunFormat(Converter format, const void* value, uint16_t width) {
-  std::string place(width + 4u, '#');
-  uint16_t code = format(const_cast<void*>(value), place.data(), width, 0);
-  EXPECT_EQ(place.substr(width), "####") << "written beyond the field";
-  return {code, place.substr(0, width)};
 }
 
 uint16_t TrimmedLength(const std::string& text) {

@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "fault_sweep.h"
 #include "filter_fixture.h"
 #include "orm/host_api.h"
 
@@ -201,23 +202,24 @@ TEST_F(FilterList, AddFilterFaultSweep) {
   AddCallback(c, 1, 1);
   const std::vector<uint8_t> expression = Expression(0, 2, 1, "r2");
   const int32_t live = EngHostLiveBlocks();
-  for (int32_t failAt = 0;; ++failAt) {
-    ASSERT_LT(failAt, 20);
-    EngHostFailAlloc(failAt);
-    FilterNode* handle = nullptr;
-    const uint16_t code = c->ops->addFilter(c, 0, 2, 0, expression.data(), nullptr, &handle);
-    EngHostFailAlloc(-1);
-    if (code == orm::kOk) {
-      EXPECT_GE(failAt, 2);  // the node and the prepared form
-      EXPECT_EQ(c->ops->activateFilter(c, handle), orm::kOk);
-      EXPECT_EQ(ReadAll(c), std::vector<std::string>{"r2"});
-      break;
-    }
-    EXPECT_TRUE(code == orm::kNoMemory || code == orm::kEngNoMemory) << code;
-    EXPECT_EQ(handle, nullptr);
-    EXPECT_EQ(EngHostLiveBlocks(), live) << "fail at " << failAt;
-    EXPECT_EQ(FilterCount(c), 1) << "fail at " << failAt;
-  }
+  FilterNode* handle = nullptr;
+  testing_support::SweepAllocations(
+      [&] {
+        handle = nullptr;
+        return c->ops->addFilter(c, 0, 2, 0, expression.data(), nullptr, &handle);
+      },
+      [&](uint16_t code) {
+        EXPECT_TRUE(code == orm::kNoMemory || code == orm::kEngNoMemory) << code;
+        EXPECT_EQ(handle, nullptr);
+        EXPECT_EQ(EngHostLiveBlocks(), live);
+        EXPECT_EQ(FilterCount(c), 1);
+      },
+      [&](int32_t failures) {
+        EXPECT_GE(failures, 2);  // the node and the prepared form
+        EXPECT_EQ(c->ops->activateFilter(c, handle), orm::kOk);
+        EXPECT_EQ(ReadAll(c), std::vector<std::string>{"r2"});
+      },
+      20);
   EXPECT_EQ(Close(c), orm::kOk);
 }
 
@@ -230,22 +232,18 @@ TEST_F(FilterList, CloneWithFiltersFaultSweep) {
   ASSERT_EQ(source->ops->addFilter(source, 40, 4, 0, Expression(0, 2, 1, "r9").data(), Judge, &both),
             orm::kOk);
   const int32_t live = EngHostLiveBlocks();
-  for (int32_t failAt = 0;; ++failAt) {
-    ASSERT_LT(failAt, 200);
-    EngHostFailAlloc(failAt);
-    CursorObject* clone = nullptr;
-    const uint16_t code = source->ops->clone(source, nullptr, &clone);
-    EngHostFailAlloc(-1);
-    if (code == orm::kOk) {
-      EXPECT_EQ(FilterCount(clone), 4);
-      EXPECT_EQ(ReadAll(clone), (std::vector<std::string>{"r1", "r3"}));
-      EXPECT_EQ(Close(clone), orm::kOk);
-      break;
-    }
-    EXPECT_EQ(clone, nullptr);
-    EXPECT_EQ(EngHostLiveBlocks(), live) << "fail at " << failAt;
-    EXPECT_EQ(FilterCount(source), 4) << "fail at " << failAt;
-  }
+  CursorObject* clone = nullptr;
+  testing_support::SweepAllocations([&] { return source->ops->clone(source, nullptr, &clone); },
+                                    [&](uint16_t) {
+                                      EXPECT_EQ(clone, nullptr);
+                                      EXPECT_EQ(EngHostLiveBlocks(), live);
+                                      EXPECT_EQ(FilterCount(source), 4);
+                                    },
+                                    [&](int32_t) {
+                                      EXPECT_EQ(FilterCount(clone), 4);
+                                      EXPECT_EQ(ReadAll(clone), (std::vector<std::string>{"r1", "r3"}));
+                                      EXPECT_EQ(Close(clone), orm::kOk);
+                                    });
   EXPECT_EQ(ReadAll(source), (std::vector<std::string>{"r1", "r3"}));
   EXPECT_EQ(Close(source), orm::kOk);
 }

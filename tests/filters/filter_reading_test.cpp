@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "fault_sweep.h"
 #include "filter_fixture.h"
 #include "orm/host_api.h"
 #include "orm/services.h"
@@ -150,21 +151,18 @@ TEST_F(FilterReading, CloneOfAStandAloneExpression) {
   table->filterState = 2;
   ASSERT_EQ(ReadAll(source), (Texts{"r1", "r3"}));
   const int32_t live = EngHostLiveBlocks();
-  for (int32_t failAt = 0;; ++failAt) {
-    ASSERT_LT(failAt, 200);
-    EngHostFailAlloc(failAt);
-    CursorObject* clone = nullptr;
-    const uint16_t code = source->ops->clone(source, nullptr, &clone);
-    EngHostFailAlloc(-1);
-    if (code == orm::kOk) {
-      EXPECT_EQ(ReadAll(clone), (Texts{"r1", "r3"}));
-      EXPECT_NE(clone->tableCursor->filterExpr, table->filterExpr);
-      EXPECT_EQ(Close(clone), orm::kOk);  // frees the copy and its prepared form
-      break;
-    }
-    EXPECT_EQ(clone, nullptr);
-    EXPECT_EQ(EngHostLiveBlocks(), live) << "fail at " << failAt;
-  }
+  CursorObject* clone = nullptr;
+  testing_support::SweepAllocations([&] { return source->ops->clone(source, nullptr, &clone); },
+                                    [&](uint16_t) {
+                                      EXPECT_EQ(clone, nullptr);
+                                      EXPECT_EQ(EngHostLiveBlocks(), live);
+                                    },
+                                    [&](int32_t) {
+                                      EXPECT_EQ(ReadAll(clone), (Texts{"r1", "r3"}));
+                                      EXPECT_NE(clone->tableCursor->filterExpr, table->filterExpr);
+                                      EXPECT_EQ(Close(clone),
+                                                orm::kOk);  // frees the copy and its prepared form
+                                    });
   EXPECT_EQ(EngHostLiveBlocks(), live);
   EXPECT_EQ(Close(source), orm::kOk);
 }

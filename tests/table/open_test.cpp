@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "driver_fixture.h"
+#include "fault_sweep.h"
 #include "orm/records.h"
 #include "orm/services.h"
 #include "orm/type_codes.h"
@@ -162,20 +163,16 @@ TEST_F(OpenTable, AllocationFaultSweep) {
   for (const char* name : {"s.txt", "f.txt"}) {
     SCOPED_TRACE(name);
     const int32_t live = EngHostLiveBlocks();
-    for (int32_t failAt = 0;; ++failAt) {
-      ASSERT_LT(failAt, 200);
-      EngHostFailAlloc(failAt);
-      CursorObject* c = nullptr;
-      uint16_t code = Open(name, &c);
-      EngHostFailAlloc(-1);
-      if (code == orm::kOk) {
-        EXPECT_EQ(Close(c), orm::kOk);
-        EXPECT_EQ(EngHostLiveBlocks(), live);
-        break;
-      }
-      EXPECT_EQ(c, nullptr) << "fail at " << failAt;
-      EXPECT_EQ(EngHostLiveBlocks(), live) << "fail at " << failAt;
-    }
+    CursorObject* opened = nullptr;
+    testing_support::SweepAllocations([&] { return Open(name, &opened); },
+                                      [&](uint16_t) {
+                                        EXPECT_EQ(opened, nullptr);
+                                        EXPECT_EQ(EngHostLiveBlocks(), live);
+                                      },
+                                      [&](int32_t) {
+                                        EXPECT_EQ(Close(opened), orm::kOk);
+                                        EXPECT_EQ(EngHostLiveBlocks(), live);
+                                      });
     // Nothing stayed registered: a fresh open is the only user.
     CursorObject* c = OpenOrFail(name);
     uint16_t users = 0;
@@ -193,25 +190,21 @@ TEST_F(OpenTable, CloneFaultSweep) {
   std::strcpy(map.name, "N");
   ASSERT_EQ(source->ops->setFieldMap(source, 1, &map), orm::kOk);
   const int32_t live = EngHostLiveBlocks();
-  for (int32_t failAt = 0;; ++failAt) {
-    ASSERT_LT(failAt, 200);
-    EngHostFailAlloc(failAt);
-    CursorObject* clone = nullptr;
-    const uint16_t code = source->ops->clone(source, nullptr, &clone);
-    EngHostFailAlloc(-1);
-    if (code == orm::kOk) {
-      orm::CursorProperties props{};
-      clone->ops->getProperties(clone, &props);
-      EXPECT_EQ(props.fieldCount, 1);  // the clone has the source's map
-      EXPECT_EQ(Close(clone), orm::kOk);
-      break;
-    }
-    EXPECT_EQ(clone, nullptr);
-    EXPECT_EQ(EngHostLiveBlocks(), live) << "fail at " << failAt;
-    uint16_t users = 0;
-    source->ops->useCount(source, &users);
-    EXPECT_EQ(users, 1) << "fail at " << failAt;
-  }
+  CursorObject* clone = nullptr;
+  testing_support::SweepAllocations([&] { return source->ops->clone(source, nullptr, &clone); },
+                                    [&](uint16_t) {
+                                      EXPECT_EQ(clone, nullptr);
+                                      EXPECT_EQ(EngHostLiveBlocks(), live);
+                                      uint16_t users = 0;
+                                      source->ops->useCount(source, &users);
+                                      EXPECT_EQ(users, 1);
+                                    },
+                                    [&](int32_t) {
+                                      orm::CursorProperties props{};
+                                      clone->ops->getProperties(clone, &props);
+                                      EXPECT_EQ(props.fieldCount, 1);  // the clone has the source's map
+                                      EXPECT_EQ(Close(clone), orm::kOk);
+                                    });
   EXPECT_EQ(Close(source), orm::kOk);
 }
 

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "fault_sweep.h"
 #include "host/bound_services.h"
 #include "orm/host_api.h"
 #include "orm/result_codes.h"
@@ -279,20 +280,15 @@ TEST_F(TextFileTest, TemporaryTablesLoseTheirFiles) {
 
 TEST_F(TextFileTest, AllocationFaultSweepOfTheOpen) {
   const std::string path = dir_.Write("s.txt", "abc\r\n");
-  for (int32_t failAt = 0;; ++failAt) {
-    ASSERT_LT(failAt, 50);
-    EngHostFailAlloc(failAt);
-    TextFile* file = nullptr;
-    const uint16_t code = textfile::TextFileOpen(path.c_str(), 0, 1, &file, 0);
-    EngHostFailAlloc(-1);
-    if (code == orm::kOk) {
-      EXPECT_EQ(textfile::TextFileRelease(file), orm::kOk);
-      break;
-    }
-    EXPECT_EQ(file, nullptr);
-    EXPECT_EQ(EngHostLiveBlocks(), live_) << "fail at " << failAt;
-    EXPECT_EQ(host::KrbFileFind(path.c_str(), orm::kRegistryTag), nullptr);
-  }
+  TextFile* file = nullptr;
+  testing_support::SweepAllocations([&] { return textfile::TextFileOpen(path.c_str(), 0, 1, &file, 0); },
+                                    [&](uint16_t) {
+                                      EXPECT_EQ(file, nullptr);
+                                      EXPECT_EQ(EngHostLiveBlocks(), live_);
+                                      EXPECT_EQ(host::KrbFileFind(path.c_str(), orm::kRegistryTag), nullptr);
+                                    },
+                                    [&](int32_t) { EXPECT_EQ(textfile::TextFileRelease(file), orm::kOk); },
+                                    50);
 }
 
 }  // namespace
