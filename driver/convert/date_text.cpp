@@ -1,0 +1,366 @@
+// Reading and writing date and time text after the client's formats. The
+// number pieces follow the printf and scanf conversions the formats are
+// described by: "%hd" plain, "%02d" and "%04d" zero-padded to a width that
+// counts the sign, and scanf's "%d" with a width (white space skipped, an
+// optional sign, then digits, all within the width). Numbers too large for
+// 16 bits are held at the 16-bit limits instead of wrapping.
+#include "convert/date_text.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string_view>
+
+#include "binding/bound_services.h"
+#include "orm/client_context.h"
+#include "orm/result_codes.h"
+
+namespace convert {
+namespace {
+
+using namespace orm::context;
+constexpr uint16_t kDateSeparatorMax = kDateSeparatorSize - 1;
+
+// The date orders: 0 month-day-year, 1 day-month-year, 2 year-month-day.
+constexpr uint8_t kMonthDayYear = 0;
+constexpr uint8_t kYearMonthDay = 2;
+
+constexpr bool IsDigit(char c) {
+  return c >= '0' && c <= '9';
+}
+
+// White space as scanf skips it.
+constexpr bool IsSpace(char c) {
+  return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+constexpr bool AtEnd(const char* p, const char* end) {
+  return p >= end || *p == '\0';
+}
+
+constexpr int16_t Saturate(int32_t value) {
+  return static_cast<int16_t>(std::clamp<int32_t>(value, INT16_MIN, INT16_MAX));
+}
+
+// printf's "%d" with a minimum width, zero-padded when `zeroPad`; the sign
+// counts in the width. Returns the position after the text.
+char* AppendNumber(char* out, int32_t value, int width, bool zeroPad) {
+  char digits[12];
+  int count = 0;
+  uint32_t magnitude = value < 0 ? 0u - static_cast<uint32_t>(value) : static_cast<uint32_t>(value);
+  do {
+    digits[count++] = static_cast<char>('0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude != 0);
+  int length = count + (value < 0 ? 1 : 0);
+  if (!zeroPad)
+    for (; length < width; ++length) *out++ = ' ';
+  if (value < 0) *out++ = '-';
+  if (zeroPad)
+    for (; length < width; ++length) *out++ = '0';
+  while (count > 0) *out++ = digits[--count];
+  return out;
+}
+
+char* AppendText(char* out, std::string_view text) {
+  std::memcpy(out, text.data(), text.size());
+  return out + text.size();
+}
+
+// scanf's "%d" with a width (0: none): white space skipped, then a sign and
+// digits within the width. False, with `p` past what was looked at, when no
+// digit came.
+bool ScanNumber(const char*& p, const char* end, int width, int16_t* value) {
+  while (!AtEnd(p, end) && IsSpace(*p)) ++p;
+  int left = width > 0 ? width : INT16_MAX;
+  bool negative = false;
+  if (!AtEnd(p, end) && (*p == '-' || *p == '+')) {
+    negative = *p == '-';
+    ++p;
+    --left;
+  }
+  int32_t magnitude = 0;
+  bool any = false;
+  for (; left > 0 && !AtEnd(p, end) && IsDigit(*p); ++p, --left) {
+    magnitude = std::min<int32_t>(magnitude * 10 + (*p - '0'), 1 << 16);
+    any = true;
+  }
+  if (any) *value = Saturate(negative ? -magnitude : magnitude);
+  return any;
+}
+
+// A number of the separated form: an optional "-" and at most `maxDigits`
+// digits (0: any count); without digits nothing is taken and it reads -1.
+int16_t ReadSeparatedNumber(const char*& p, const char* end, int maxDigits) {
+  const char* q = p;
+  bool negative = !AtEnd(q, end) && *q == '-';
+  if (negative) ++q;
+  if (AtEnd(q, end) || !IsDigit(*q)) return -1;
+  int32_t magnitude = 0;
+  for (int taken = 0; !AtEnd(q, end) && IsDigit(*q) && (maxDigits == 0 || taken < maxDigits); ++q, ++taken)
+    magnitude = std::min<int32_t>(magnitude * 10 + (*q - '0'), 1 << 16);
+  p = q;
+  return Saturate(negative ? -magnitude : magnitude);
+}
+
+// The client's separator, or else any one of "." "/" "-".
+bool ReadDateSeparator(const char*& p, const char* end, const DateFormat& format) {
+  size_t left = static_cast<size_t>(end - p);
+  if (format.separatorLength > 0 && left >= format.separatorLength &&
+      std::memcmp(p, format.separator, format.separatorLength) == 0) {
+    p += format.separatorLength;
+    return true;
+  }
+  if (*p == '.' || *p == '/' || *p == '-') {
+    ++p;
+    return true;
+  }
+  return false;
+}
+
+// The parts in the order they stand in the text, for orders 0 to 2; null
+// for any other order.
+enum Piece : uint8_t { kMonth, kDay, kYear };
+constexpr Piece kPieceOrders[3][3] = {{kMonth, kDay, kYear}, {kDay, kMonth, kYear}, {kYear, kMonth, kDay}};
+
+const Piece* PieceOrder(uint8_t order) {
+  return order <= kYearMonthDay ? kPieceOrders[order] : nullptr;
+}
+
+int16_t* PartOf(DateParts* parts, Piece piece) {
+  return piece == kMonth ? &parts->month : piece == kDay ? &parts->day : &parts->year;
+}
+
+// Fixed-width dates (no separator): each piece is at most 2 digits, the
+// year 4 when four-digit years are set; reading stops at the first piece
+// without a digit.
+const char* ReadFixedWidthDate(const char* p, const char* end, const DateFormat& format, DateParts* parts) {
+  const Piece* order = PieceOrder(format.order);
+  if (order == nullptr) return p;
+  for (int i = 0; i < 3; ++i) {
+    int width = order[i] == kYear && format.fourDigitYear ? 4 : 2;
+    if (!ScanNumber(p, end, width, PartOf(parts, order[i]))) break;
+  }
+  return p;
+}
+
+// Separated dates: number, separator, number, separator, number; the third
+// takes at most 4 digits as a year and at most 2 as a day.
+const char* ReadSeparatedDate(const char* p, const char* end, const DateFormat& format, DateParts* parts) {
+  int16_t numbers[3] = {-1, -1, -1};
+  const int lastDigits = format.order == kYearMonthDay ? 2 : 4;
+  bool failed = false;
+  for (int i = 0; i < 3; ++i) {
+    numbers[i] = ReadSeparatedNumber(p, end, i == 2 ? lastDigits : 0);
+    if (i == 2 || AtEnd(p, end)) break;
+    if (!ReadDateSeparator(p, end, format)) {
+      failed = true;
+      break;
+    }
+  }
+  if (const Piece* order = PieceOrder(format.order))
+    for (int i = 0; i < 3; ++i) *PartOf(parts, order[i]) = numbers[i];
+  return failed ? nullptr : p;
+}
+
+char* AppendDatePart(char* out, int16_t value, bool leadingZero) {
+  if (leadingZero && static_cast<uint16_t>(value) < 10) *out++ = '0';
+  return AppendNumber(out, value, 0, false);
+}
+
+char* AppendTwoDigits(char* out, int32_t value) {
+  return AppendNumber(out, value, 2, true);
+}
+
+}  // namespace
+
+DateFormat ClientDateFormat() {
+  DateFormat format{};
+  const auto* context = static_cast<const uint8_t*>(host::EngCurrentContext());
+  if (context == nullptr) return format;
+  const uint8_t* block = context + kDateFormat;
+  format.separatorLength =
+      static_cast<uint8_t>(strnlen(reinterpret_cast<const char*>(block + kDateSeparator), kDateSeparatorMax));
+  std::memcpy(format.separator, block + kDateSeparator, format.separatorLength);
+  format.order = block[kDateOrder];
+  format.fourDigitYear = block[kFourDigitYear] != 0;
+  format.shortYearIs19xx = block[kShortYearIs19xx] != 0;
+  format.monthLeadingZero = block[kMonthLeadingZero] != 0;
+  format.dayLeadingZero = block[kDayLeadingZero] != 0;
+  return format;
+}
+
+TimeFormat ClientTimeFormat() {
+  TimeFormat format{};
+  format.separator = ':';
+  const auto* context = static_cast<const uint8_t*>(host::EngCurrentContext());
+  if (context == nullptr) return format;
+  const uint8_t* block = context + kTimeFormat;
+  if (block[kTimeSeparator] != 0) format.separator = static_cast<char>(block[kTimeSeparator]);
+  format.twelveHour = block[kTwelveHour] != 0;
+  format.amLength =
+      static_cast<uint8_t>(strnlen(reinterpret_cast<const char*>(block + kAmText), kMeridiemTextSize));
+  format.pmLength =
+      static_cast<uint8_t>(strnlen(reinterpret_cast<const char*>(block + kPmText), kMeridiemTextSize));
+  std::memcpy(format.amText, block + kAmText, format.amLength);
+  std::memcpy(format.pmText, block + kPmText, format.pmLength);
+  format.showSeconds = block[kShowSeconds] != 0;
+  format.showMilliseconds = block[kShowMilliseconds] != 0;
+  return format;
+}
+
+const char* ReadDateText(const char* text, const char* end, const DateFormat& format, DateParts* parts) {
+  *parts = DateParts{};
+  const char* after = format.separatorLength == 0 ? ReadFixedWidthDate(text, end, format, parts)
+                                                  : ReadSeparatedDate(text, end, format, parts);
+  if (format.shortYearIs19xx && parts->year >= 0 && parts->year <= 99) parts->year += 1900;
+  return parts->year < 0 ? nullptr : after;
+}
+
+uint16_t WriteDateText(char* text, const DateFormat& format, const DateParts& parts) {
+  char* out = text;
+  if (const Piece* order = PieceOrder(format.order)) {
+    const std::string_view separator(format.separator, format.separatorLength);
+    for (int i = 0; i < 3; ++i) {
+      if (i > 0) out = AppendText(out, separator);
+      switch (order[i]) {
+        case kMonth:
+          out = AppendDatePart(out, parts.month, format.monthLeadingZero);
+          break;
+        case kDay:
+          out = AppendDatePart(out, parts.day, format.dayLeadingZero);
+          break;
+        case kYear:
+          out = !format.fourDigitYear && parts.year >= 1900 && parts.year <= 1999
+                    ? AppendNumber(out, parts.year - 1900, 2, true)
+                    : AppendNumber(out, parts.year, 4, true);
+          break;
+      }
+    }
+  }
+  *out = '\0';
+  return static_cast<uint16_t>(out - text);
+}
+
+uint16_t WriteStampDateText(uint32_t date, const DateFormat& format, char* text, uint16_t room) {
+  int16_t month = 0, day = 0, year = 0;
+  if (host::EngDecodeDate(date, &month, &day, &year) != orm::kOk) return orm::kBlankField;
+  if (!format.fourDigitYear && year >= 1900 && year <= 1999) year = static_cast<int16_t>(year - 1900);
+  // Only the first character of the separator, none when it is empty; an
+  // unknown order writes month/day/year without leading zeros.
+  const Piece* order = PieceOrder(format.order);
+  std::string_view separator(format.separator, format.separatorLength > 0 ? 1 : 0);
+  bool monthZero = format.monthLeadingZero, dayZero = format.dayLeadingZero;
+  if (order == nullptr) {
+    order = kPieceOrders[kMonthDayYear];
+    separator = "/";
+    monthZero = dayZero = false;
+  }
+  char buffer[kDateTextRoom];
+  char* out = buffer;
+  for (int i = 0; i < 3; ++i) {
+    if (i > 0) out = AppendText(out, separator);
+    switch (order[i]) {
+      case kMonth:
+        out = AppendNumber(out, month, monthZero ? 2 : 0, true);
+        break;
+      case kDay:
+        out = AppendNumber(out, day, dayZero ? 2 : 0, true);
+        break;
+      case kYear:
+        out = AppendNumber(out, year, 0, false);
+        break;
+    }
+  }
+  const size_t length = static_cast<size_t>(out - buffer);
+  if (length + 1 > room) return orm::kBlankField;
+  std::memcpy(text, buffer, length);
+  text[length] = '\0';
+  return orm::kOk;
+}
+
+uint16_t ReadTimeText(const char* text, const char* end, const TimeFormat& format, uint32_t* time) {
+  // A separator that is white space matches any run of white space, as in
+  // a scanf format; any other must stand there.
+  auto separator = [&](const char*& p) {
+    if (IsSpace(format.separator)) {
+      while (!AtEnd(p, end) && IsSpace(*p)) ++p;
+      return true;
+    }
+    if (AtEnd(p, end) || *p != format.separator) return false;
+    ++p;
+    return true;
+  };
+  // Text that does not begin with an hour (a timestamp holding a date only)
+  // reads as midnight.
+  int16_t hour = 0, minute = 0, seconds = 0;
+  int32_t milliseconds = 0;
+  const char* p = text;
+  if (ScanNumber(p, end, 0, &hour) && separator(p) && ScanNumber(p, end, 2, &minute) && separator(p) &&
+      ScanNumber(p, end, 2, &seconds) && !AtEnd(p, end) && *p == '.') {
+    // The fraction of a second: up to three digits, read as a decimal
+    // fraction (.5 is 500 ms, .05 is 50 ms); the writer always writes three.
+    ++p;
+    int32_t scale = 100;
+    for (; scale > 0 && !AtEnd(p, end) && IsDigit(*p); ++p, scale /= 10) milliseconds += (*p - '0') * scale;
+  }
+  if (format.twelveHour) {
+    const char* found = nullptr;
+    if (format.pmLength > 0)
+      for (const char* q = text; !AtEnd(q, end) && *q != '\r' && *q != '\n'; ++q)
+        if (*q == format.pmText[0]) {
+          found = q;
+          break;
+        }
+    if (found == nullptr) {
+      if (hour == 12) hour = 0;
+    } else if (end - found >= format.pmLength && std::memcmp(found, format.pmText, format.pmLength) == 0 &&
+               hour < 12) {
+      hour = static_cast<int16_t>(hour + 12);
+    }
+  }
+  if (seconds < 0 || seconds > 59) return orm::kValueTooWide;
+  const auto withinMinute = static_cast<uint16_t>(seconds * 1000 + milliseconds);
+  return host::EngEncodeTime(hour, minute, withinMinute, time) == orm::kOk ? orm::kOk : orm::kValueTooWide;
+}
+
+uint16_t WriteTimeText(uint32_t time, const TimeFormat& format, char* text, uint16_t room) {
+  if (room == 0) return orm::kOk;
+  int16_t hour = 0, minute = 0;
+  uint16_t withinMinute = 0;
+  if (host::EngDecodeTime(time, &hour, &minute, &withinMinute) != orm::kOk) {
+    text[0] = '\0';
+    return orm::kOk;
+  }
+  const std::string_view separator(&format.separator, 1);
+  char buffer[kTimeTextRoom];
+  char* out =
+      AppendTwoDigits(buffer, format.twelveHour && hour > 12 ? static_cast<int16_t>(hour - 12) : hour);
+  out = AppendTwoDigits(AppendText(out, separator), minute);
+  if (format.showSeconds)
+    out = AppendTwoDigits(AppendText(out, separator), static_cast<int16_t>(withinMinute / 1000));
+  // Milliseconds always with three digits, so that the reader, which takes
+  // up to three digits as a decimal fraction, reads them back unchanged.
+  if (format.showMilliseconds) out = AppendNumber(AppendText(out, "."), withinMinute % 1000, 3, true);
+  if (format.twelveHour) {
+    out = AppendText(out, " ");
+    out = hour >= 12 ? AppendText(out, {format.pmText, format.pmLength})
+                     : AppendText(out, {format.amText, format.amLength});
+  }
+  const size_t length = std::min<size_t>(static_cast<size_t>(out - buffer), room - 1u);
+  std::memcpy(text, buffer, length);
+  text[length] = '\0';
+  return orm::kOk;
+}
+
+bool LeadingBlanks(const char* text, uint16_t count) {
+  for (uint16_t i = 0; i < count; ++i)
+    if (text[i] != ' ') return false;
+  return true;
+}
+
+const char* SkipBlanksAndTabs(const char* text, const char* end) {
+  while (text < end && (*text == ' ' || *text == '\t')) ++text;
+  return text;
+}
+
+}  // namespace convert

@@ -1,0 +1,165 @@
+// The codecs between 64-bit floating values and the right-aligned text of a
+// numeric field, with "." as the point.
+//
+// The writer fits a value into the width by itself: it drops decimals that
+// do not fit, falls back to a whole number and then to the exponent form
+// (sign, ".", mantissa digits, "E", exponent sign, exponent), and only then
+// fills the field with "*". Nothing is ever written outside the field. The
+// digits come from the engine's fcvt- and ecvt-like services; each answer is
+// used before the next call, since the engine reuses its buffer.
+#include "convert/float_text.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <string_view>
+
+#include "convert/number_rules.h"
+#include "binding/bound_services.h"
+#include "orm/result_codes.h"
+
+namespace convert {
+namespace {
+
+// A value that rounds to zero at the decimals asked for is written in
+// exponent form, its point found from this many decimals.
+constexpr int16_t kProbeDecimals = 308;
+// No more digits than this are asked of the engine; the ones beyond (past
+// any precision a double has) are written as zeros.
+constexpr int kMaxDigits = 340;
+
+uint16_t Overflow(char* text, uint16_t width) {
+  std::memset(text, '*', width);
+  return orm::kValueTooWide;
+}
+
+// The digit services are not reachable: nothing sensible can be written.
+uint16_t NoDigits(char* text, uint16_t width) {
+  std::memset(text, '*', width);
+  return orm::kLibraryNotFound;
+}
+
+char DigitAt(std::string_view digits, size_t i) {
+  return i < digits.size() ? digits[i] : '0';
+}
+
+// Blanks, "-" when negative, the integer part ("0" when p <= 0), and with
+// d > 0 a "." and d decimals (-p zeros first when p < 0).
+uint16_t WriteFixed(std::string_view digits, int p, bool negative, char* text, uint16_t width, int d) {
+  const int length = (negative ? 1 : 0) + std::max(p, 1) + (d > 0 ? 1 + d : 0);
+  if (length > width) return Overflow(text, width);
+  char* out = text;
+  std::memset(out, ' ', width - length);
+  out += width - length;
+  if (negative) *out++ = '-';
+  size_t next = 0;
+  if (p <= 0)
+    *out++ = '0';
+  else
+    for (int i = 0; i < p; ++i) *out++ = DigitAt(digits, next++);
+  if (d > 0) {
+    *out++ = '.';
+    const int zeros = p < 0 ? std::min(-p, d) : 0;
+    std::memset(out, '0', zeros);
+    out += zeros;
+    for (int i = zeros; i < d; ++i) *out++ = DigitAt(digits, next++);
+  }
+  return orm::kOk;
+}
+
+// The exponent form for a value whose point stands after the p-th digit.
+// When rounding to the mantissa's length moves the point, the exponent (and
+// with it the mantissa's length) is worked out again; that settles at once.
+uint16_t WriteExponent(double value, char* text, uint16_t width, int p) {
+  for (int attempt = 0; attempt < 4; ++attempt) {
+    char exponent[8];
+    const unsigned magnitude = static_cast<unsigned>(p < 0 ? -p : p);
+    const int exponentLength =
+        static_cast<int>(std::to_chars(exponent, exponent + sizeof exponent, magnitude).ptr - exponent);
+    const int m = width - (exponentLength + 4);
+    if (m < 1) return Overflow(text, width);
+    int16_t point = 0;
+    int16_t sign = 0;
+    const char* digits =
+        host::EngSignificantDigits(value, static_cast<int16_t>(std::min(m, kMaxDigits)), &point, &sign);
+    if (digits == nullptr) return NoDigits(text, width);
+    if (point != p) {
+      p = point;
+      continue;
+    }
+    const std::string_view mantissa(digits);
+    char* out = text;
+    *out++ = sign != 0 ? '-' : ' ';
+    *out++ = '.';
+    for (int i = 0; i < m; ++i) *out++ = DigitAt(mantissa, static_cast<size_t>(i));
+    *out++ = 'E';
+    *out++ = p < 0 ? '-' : '+';
+    std::memcpy(out, exponent, exponentLength);
+    return orm::kOk;
+  }
+  return Overflow(text, width);
+}
+
+uint16_t WriteWhole(double value, char* text, uint16_t width) {
+  int16_t p = 0;
+  int16_t sign = 0;
+  const char* digits = host::EngFixedDigits(value, 0, &p, &sign);
+  if (digits == nullptr) return NoDigits(text, width);
+  // Rounded to zero: a plain "0", without a sign.
+  if (digits[0] == '0') return WriteFixed({}, 0, false, text, width, 0);
+  const bool negative = sign != 0;
+  if (std::max<int>(p, 1) + (negative ? 1 : 0) > width) return WriteExponent(value, text, width, p);
+  return WriteFixed(digits, p, negative, text, width, 0);
+}
+
+uint16_t WriteWithDecimals(double value, char* text, uint16_t width, int d) {
+  int16_t p = 0;
+  int16_t sign = 0;
+  const char* digits = host::EngFixedDigits(value, static_cast<int16_t>(d), &p, &sign);
+  if (digits == nullptr) return NoDigits(text, width);
+  if (digits[0] == '0') {
+    if (host::EngFixedDigits(value, kProbeDecimals, &p, nullptr) == nullptr) return NoDigits(text, width);
+    return WriteExponent(value, text, width, p);
+  }
+  const bool negative = sign != 0;
+  const int room = width - (std::max<int>(p, 1) + (negative ? 1 : 0));
+  if (room < 0) return WriteExponent(value, text, width, p);
+  if (room < 2) return WriteWhole(value, text, width);
+  if (room - 1 < d) return WriteWithDecimals(value, text, width, room - 1);
+  return WriteFixed(digits, p, negative, text, width, d);
+}
+
+}  // namespace
+
+uint16_t FormatDoubleText(const double* value, char* text, uint16_t width, uint16_t decimals) {
+  if (value == nullptr) {
+    std::memset(text, ' ', width);
+    return orm::kOk;
+  }
+  const double v = *value;
+  if (!std::isfinite(v)) return Overflow(text, width);
+  // More decimals than the width never fit; the clamp keeps the engine's
+  // 16-bit count meaningful.
+  const int d = std::min<int>({decimals, width, kMaxDigits});
+  if (v == 0) {
+    // "0", and "." with as many zeros as are asked for and fit.
+    const int zeros = width >= 3 ? std::min(d, width - 2) : 0;
+    return WriteFixed({}, 0, false, text, width, zeros);
+  }
+  if (d > 0) return WriteWithDecimals(v, text, width, d);
+  return WriteWhole(v, text, width);
+}
+
+uint16_t ParseDoubleText(const char* text, double* value, uint16_t length, uint16_t) {
+  // An empty text (a delimited field whose delimiters enclose nothing) is blank.
+  if (length == 0) return orm::kBlankField;
+  if (text[length - 1] == ' ' || text[0] == '*') return orm::kBlankField;
+  // A number too long for the copy is unreadable, for the blank test too.
+  char copy[numbers::kNumberCopySize];
+  if (!numbers::CopyNumberText(text, length, copy)) return orm::kBlankField;
+  if (value != nullptr) *value = host::EngParseDouble(copy, nullptr);
+  return orm::kOk;
+}
+
+}  // namespace convert

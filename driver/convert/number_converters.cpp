@@ -1,0 +1,192 @@
+// The logical converters of NUMERIC, LONG, FLOAT, MONEY and LOGICAL fields:
+// field text to the engine's 16-bit, 32-bit, floating and logical values
+// and back.
+//
+// Numbers are read after the client's separators, signs and currency marks
+// have been sorted out in the field's text itself, and written through the
+// float writer and then the client's local rules. An empty text (length 0)
+// reads as a blank field in every Parse here. Values are moved with memcpy,
+// since the engine's value buffers carry no alignment promise.
+#include <cstring>
+
+#include "convert/converters.h"
+#include "convert/float_text.h"
+#include "convert/number_rules.h"
+#include "binding/bound_services.h"
+#include "orm/result_codes.h"
+
+namespace convert {
+namespace {
+
+using numbers::ClientNumberFormat;
+using numbers::NumberFormat;
+
+constexpr double kLongMax = 2147483647.0;
+constexpr double kLongMin = -2147483648.0;
+
+bool IsDigit(char c) {
+  return c >= '0' && c <= '9';
+}
+
+bool BlankNumber(const char* text, uint16_t length) {
+  return length == 0 || text[length - 1] == ' ' || text[0] == '*';
+}
+
+// Past an exponent ("E", an optional sign, digits) at `at`, if one is there.
+uint16_t SkipExponent(const char* text, uint16_t at, uint16_t n) {
+  if (at >= n || (text[at] != 'E' && text[at] != 'e')) return at;
+  uint16_t i = at + 1;
+  if (i < n && (text[i] == '+' || text[i] == '-')) ++i;
+  if (i >= n || !IsDigit(text[i])) return at;
+  while (i < n && IsDigit(text[i])) ++i;
+  return i;
+}
+
+// Sorts the field's text out in place and reads it: the decimal separator
+// becomes ".", thousand separators go, marks that are neither digits nor
+// "-" become blanks, a "-" after the digits makes the value negative. The
+// number ends at a trailing "-", after the decimals (and an exponent, so
+// that the writer's exponent form reads back), or at the text's end.
+uint16_t ReadNumber(char* text, uint16_t length, double* value) {
+  const NumberFormat format = ClientNumberFormat();
+  uint16_t n = length;
+  bool negative = false;
+  bool digitSeen = false;
+  uint16_t i = 0;
+  uint16_t numberLength = 0;
+  bool ended = false;
+  while (i < n && !ended) {
+    const char c = text[i];
+    if (c == '\0' || c == '\r' || c == '\n') break;
+    if (c == format.decimal) {
+      text[i] = '.';
+      uint16_t j = i + 1;
+      while (j < n && IsDigit(text[j])) ++j;
+      j = SkipExponent(text, j, n);
+      numberLength = j;
+      negative = j < n && text[j] == '-';
+      ended = true;
+    } else if (format.thousand != '\0' && c == format.thousand) {
+      std::memmove(text + i, text + i + 1, n - 1 - i);
+      --n;
+      // What moved here counts only as a digit, not as a mark.
+      if (i < n && IsDigit(text[i])) digitSeen = true;
+      ++i;
+    } else if (digitSeen && c == '-') {
+      negative = true;
+      break;
+    } else {
+      if (!IsDigit(c) && c != '-') text[i] = ' ';
+      if (IsDigit(c)) digitSeen = true;
+      ++i;
+    }
+  }
+  if (!ended) numberLength = i;
+  double x = 0;
+  const uint16_t code = ParseDoubleText(text, value != nullptr ? &x : nullptr, numberLength, 0);
+  if (code == orm::kOk && value != nullptr) *value = negative ? -x : x;
+  return code;
+}
+
+uint16_t WriteNumber(double value, char* text, uint16_t width, uint16_t decimals, bool money) {
+  const uint16_t code = FormatDoubleText(&value, text, width, decimals);
+  if (code != orm::kOk) return code;
+  numbers::ApplyLocalRules(text, width, ClientNumberFormat(), money);
+  return orm::kOk;
+}
+
+uint16_t WriteBlanks(void* out, uint16_t width) {
+  std::memset(out, ' ', width);
+  return orm::kOk;
+}
+
+template <typename T>
+T Load(const void* in) {
+  T v;
+  std::memcpy(&v, in, sizeof v);
+  return v;
+}
+
+template <typename T>
+void Store(void* out, T v) {
+  std::memcpy(out, &v, sizeof v);
+}
+
+bool TrueLetter(char c) {
+  return c == 'T' || c == 't' || c == 'Y' || c == 'y';
+}
+
+}  // namespace
+
+extern "C" uint16_t ParseShort(void* in, void* out, uint16_t length, uint16_t) {
+  const char* text = static_cast<const char*>(in);
+  if (BlankNumber(text, length)) return orm::kBlankField;
+  char copy[numbers::kNumberCopySize];
+  if (!numbers::CopyNumberText(text, length, copy)) return orm::kBlankField;
+  if (out != nullptr) Store<int16_t>(out, host::EngTextToShort(copy));
+  return orm::kOk;
+}
+
+extern "C" uint16_t FormatShort(void* in, void* out, uint16_t width, uint16_t) {
+  if (in == nullptr) return WriteBlanks(out, width);
+  char digits[8] = {};
+  const uint16_t code = host::EngShortToText(Load<int16_t>(in), digits, 10);
+  if (code != orm::kOk) return code;
+  const size_t n = std::strlen(digits);
+  char* text = static_cast<char*>(out);
+  if (n > width) {
+    std::memset(text, '*', width);
+    return orm::kValueTooWide;
+  }
+  std::memset(text, ' ', width - n);
+  std::memcpy(text + (width - n), digits, n);
+  return orm::kOk;
+}
+
+extern "C" uint16_t ParseLong(void* in, void* out, uint16_t length, uint16_t) {
+  double x = 0;
+  const uint16_t code = ReadNumber(static_cast<char*>(in), length, &x);
+  if (code != orm::kOk) return code;
+  // Outside the 32-bit range (NaN included) the field reads as blank.
+  if (!(x >= kLongMin && x <= kLongMax)) return orm::kBlankField;
+  if (out != nullptr) Store<int32_t>(out, static_cast<int32_t>(x));
+  return orm::kOk;
+}
+
+extern "C" uint16_t FormatLong(void* in, void* out, uint16_t width, uint16_t decimals) {
+  if (in == nullptr) return WriteBlanks(out, width);
+  return WriteNumber(static_cast<double>(Load<int32_t>(in)), static_cast<char*>(out), width, decimals, false);
+}
+
+extern "C" uint16_t ParseNumber(void* in, void* out, uint16_t length, uint16_t) {
+  double x = 0;
+  const uint16_t code = ReadNumber(static_cast<char*>(in), length, out != nullptr ? &x : nullptr);
+  if (code == orm::kOk && out != nullptr) Store<double>(out, x);
+  return code;
+}
+
+extern "C" uint16_t FormatFloat(void* in, void* out, uint16_t width, uint16_t decimals) {
+  if (in == nullptr) return WriteBlanks(out, width);
+  return WriteNumber(Load<double>(in), static_cast<char*>(out), width, decimals, false);
+}
+
+extern "C" uint16_t FormatMoney(void* in, void* out, uint16_t width, uint16_t decimals) {
+  if (in == nullptr) return WriteBlanks(out, width);
+  return WriteNumber(Load<double>(in), static_cast<char*>(out), width, decimals, true);
+}
+
+extern "C" uint16_t ParseLogical(void* in, void* out, uint16_t length, uint16_t) {
+  const char* text = static_cast<const char*>(in);
+  if (length == 0 || text[0] == ' ') return orm::kBlankField;
+  if (out != nullptr) Store<uint16_t>(out, TrueLetter(text[0]) ? 1 : 0);
+  return orm::kOk;
+}
+
+extern "C" uint16_t FormatLogical(void* in, void* out, uint16_t width, uint16_t) {
+  if (width == 0) return orm::kOk;
+  char* text = static_cast<char*>(out);
+  text[0] = in == nullptr ? ' ' : (Load<uint16_t>(in) != 0 ? 'T' : 'F');
+  return orm::kOk;
+}
+
+}  // namespace convert

@@ -1,0 +1,55 @@
+// The table cursor's buffers: field arrays, work block and the record image
+// length that both depend on.
+#include "layout/table_cursor.h"
+
+#include "binding/bound_services.h"
+#include "orm/result_codes.h"
+
+namespace table {
+
+uint16_t RecordImageLength(const orm::TableCursor* cursor) {
+  uint32_t length = cursor->mapCount != 0 ? cursor->mapRecordLength : cursor->recordLength;
+  if (!cursor->fixedFormat) length += 3u * (cursor->mapCount != 0 ? cursor->mapCount : cursor->fieldCount);
+  return static_cast<uint16_t>(length > 0xFFFF ? 0xFFFF : length);
+}
+
+void SplitFieldArrays(void* block, uint16_t n, orm::FieldDesc** physical, orm::FieldDesc** logical,
+                      orm::FieldConverterPair** physicalConverters,
+                      orm::FieldConverterPair** logicalConverters) {
+  auto* descs = static_cast<orm::FieldDesc*>(block);
+  *physical = descs;
+  *logical = descs + n;
+  auto* converters = reinterpret_cast<orm::FieldConverterPair*>(descs + 2 * n);
+  *physicalConverters = converters;
+  *logicalConverters = converters + n;
+}
+
+void FreeFieldArrays(orm::TableCursor* cursor) {
+  host::EngFree(cursor->ownPhysical);
+  cursor->ownPhysical = nullptr;
+  cursor->ownLogical = nullptr;
+  cursor->ownPhysicalConverters = nullptr;
+  cursor->ownLogicalConverters = nullptr;
+}
+
+uint16_t AllocFieldArrays(orm::TableCursor* cursor, uint16_t n) {
+  void* block = host::EngAlloc(1, orm::FieldArraysBytes(n));
+  if (block == nullptr) return orm::kNoMemory;
+  FreeFieldArrays(cursor);
+  SplitFieldArrays(block, n, &cursor->ownPhysical, &cursor->ownLogical, &cursor->ownPhysicalConverters,
+                   &cursor->ownLogicalConverters);
+  return orm::kOk;
+}
+
+// The new block is allocated before the old one is freed, so that a failure
+// leaves the cursor with the buffer it had.
+uint16_t AllocWorkBlock(orm::TableCursor* cursor, uint16_t recordLength, uint16_t n) {
+  auto* block = static_cast<char*>(host::EngAlloc(1, orm::kWorkArea + recordLength + 3u * n));
+  if (block == nullptr) return orm::kNoMemory;
+  host::EngFree(cursor->workBlock);
+  cursor->workBlock = block;
+  cursor->scratchRecord = block + orm::kWorkArea;
+  return orm::kOk;
+}
+
+}  // namespace table

@@ -1,0 +1,172 @@
+// The schema writers.
+#include "schema/schema_writer.h"
+
+#include <cstring>
+
+#include "binding/bound_services.h"
+#include "orm/platform.h"
+#include "orm/result_codes.h"
+#include "orm/type_codes.h"
+#include "schema/schema_names.h"
+#include "textfile/text_file.h"
+
+namespace schema {
+namespace {
+
+constexpr const char* kTemporaryName = "TEMP000";
+constexpr const char* kLanguageOption = "LANGDRIVER";
+
+const char* TypeWord(uint16_t type) {
+  switch (type) {
+    case orm::kCharacter:
+      return "Char";
+    case orm::kNumeric:
+      return "Number";
+    case orm::kLogical:
+      return "Bool";
+    case orm::kDate:
+      return "Date";
+    case orm::kFloat:
+    case orm::kMoney:
+      return "Float";
+    case orm::kTimestamp:
+      return "TimeStamp";
+    case orm::kTime:
+      return "Time";
+    case orm::kLong:
+      return "Long Integer";
+    default:
+      return nullptr;
+  }
+}
+
+// Writes the entries of one schema file's section.
+class SchemaWriter {
+ public:
+  SchemaWriter(const char* schemaPath, const char* section) : path_(schemaPath), section_(section) {}
+
+  uint16_t Write(const char* key, const char* value) const {
+    return platform::WritePrivateProfileString(section_, key, value, path_) ? orm::kOk : orm::kWriteFailed;
+  }
+  // Field entry `number` (from 1): name, type word, width, decimals, offset.
+  uint16_t WriteField(uint16_t number, const orm::FieldDesc& field, uint16_t offset) const {
+    const char* word = TypeWord(field.type);
+    if (word == nullptr) return orm::kNoConverter;
+    char key[32];
+    char value[256];
+    host::EngFormat(key, "Field%hd", static_cast<int16_t>(number));
+    host::EngFormat(value, "%.31s,%s,%02hd,%02hd,%02hd\r\n", field.name, word,
+                    static_cast<int16_t>(field.units1.get()), static_cast<int16_t>(field.units2.get()),
+                    static_cast<int16_t>(offset));
+    return Write(key, value);
+  }
+
+ private:
+  const char* path_;
+  const char* section_;
+};
+
+}  // namespace
+
+uint16_t WriteTableSchema(orm::TableCursor* cursor, uint16_t, uint16_t, uint16_t deleteFirst) {
+  orm::EngineDatabase* database = cursor->owner;
+  uint16_t code = database != nullptr ? orm::kOk : host::EngDefaultDatabase(nullptr, &database);
+  if (code != orm::kOk) return code;
+  char path[orm::kPathBuffer] = {};
+  if ((code = database->ops->fullPath(database, cursor->textFile->givenPath, path)) != orm::kOk) return code;
+  char schemaPath[orm::kPathBuffer];
+  char section[orm::kPathBuffer];
+  if ((code = SchemaPath(path, schemaPath)) != orm::kOk || (code = SchemaSection(path, section)) != orm::kOk)
+    return code;
+  if (deleteFirst != 0) host::EngFileDelete(schemaPath);
+  if (host::EngFileExists(schemaPath) == 1) return orm::kSchemaExists;
+
+  const SchemaWriter writer(schemaPath, section);
+  if ((code = writer.Write("Filetype", cursor->fixedFormat ? "Fixed" : "Delimited")) != orm::kOk) return code;
+  if (!cursor->fixedFormat) {
+    char character[2] = {cursor->delimiter, '\0'};
+    if (cursor->delimiter != 0 && (code = writer.Write("Delimiter", character)) != orm::kOk) return code;
+    character[0] = cursor->separator;
+    if ((code = writer.Write("Separator", character)) != orm::kOk) return code;
+  }
+  char language[32] = {};
+  host::EngLangName(cursor->textFile->langDriver, language);
+  language[31] = '\0';
+  if ((code = writer.Write("CharSet", language)) != orm::kOk) return code;
+
+  const uint16_t count = cursor->mapCount != 0 ? cursor->mapCount : cursor->fieldCount;
+  for (uint16_t i = 0; i < count; ++i) {
+    const orm::FieldDesc& field =
+        cursor->mapCount != 0 ? cursor->fieldDescs[cursor->mapDescs[i].number - 1] : cursor->fieldDescs[i];
+    const uint16_t offset = cursor->mapCount != 0 ? cursor->mapDescs[i].offset.get() : field.offset.get();
+    if ((code = writer.WriteField(static_cast<uint16_t>(i + 1), field, offset)) != orm::kOk) return code;
+  }
+  return orm::kOk;
+}
+
+uint16_t CreateTableFiles(orm::EngineDatabase* database, orm::TableDescription* description,
+                          uint16_t optionCount, const orm::CreateOptionDesc* options,
+                          const char* optionValues, uint16_t overwrite, uint16_t temporary, void*) {
+  if (description == nullptr) return orm::kInvalidArgument;
+  if (description->extraCount != 0) return orm::kInvalidArgument;
+  uint16_t code = orm::kOk;
+  if (database == nullptr) {
+    // Only a temporary table may go to the default database.
+    if (!temporary) return orm::kInvalidArgument;
+    if ((code = host::EngDefaultDatabase(nullptr, &database)) != orm::kOk) return code;
+  }
+  description->name[sizeof description->name - 1] = '\0';
+  if (temporary && description->name[0] == '\0') std::strcpy(description->name, kTemporaryName);
+
+  char path[orm::kPathBuffer] = {};
+  if ((code = database->ops->fullPath(database, description->name, path)) != orm::kOk) return code;
+  if (!textfile::HasExtension(path) && (code = host::EngSetExtension(path, path, "txt")) != orm::kOk)
+    return code;
+  if (temporary) {
+    if ((code = host::EngMakeTempName(path)) != orm::kOk) return code;
+    std::strcpy(description->name, path);
+  }
+  if (overwrite == 1) {
+    host::EngFileDelete(path);
+  } else if (host::EngFileExists(path) == 1) {
+    // Creating over an existing table would empty it: refused unless the
+    // caller asked for the overwrite.
+    return orm::kTableExists;
+  }
+  uint16_t handle = 0;
+  if ((code = host::EngFileCreate(path, &handle, 0)) != orm::kOk) return code;
+  host::EngFileClose(handle);
+
+  uint16_t useSchema = 0;
+  uint16_t length = 0;
+  database->ops->property(database, orm::kPropertyUseSchema, &useSchema, 2, &length);
+  if ((useSchema == 0 && !temporary) || description->fieldCount == 0 || description->fields == nullptr)
+    return orm::kOk;
+  return WriteCreateSchema(path, description, optionCount, options, optionValues);
+}
+
+uint16_t WriteCreateSchema(const char* dataPath, const orm::TableDescription* description,
+                           uint16_t optionCount, const orm::CreateOptionDesc* options,
+                           const char* optionValues) {
+  char schemaPath[orm::kPathBuffer];
+  char section[orm::kPathBuffer];
+  uint16_t code = SchemaPath(dataPath, schemaPath);
+  if (code == orm::kOk) code = SchemaSection(dataPath, section);
+  if (code != orm::kOk) return code;
+  host::EngFileDelete(schemaPath);
+
+  const SchemaWriter writer(schemaPath, section);
+  if ((code = writer.Write("Filetype", "Fixed")) != orm::kOk) return code;
+  for (uint16_t i = 0; options != nullptr && optionValues != nullptr && i < optionCount; ++i) {
+    if (strncmp(options[i].name, kLanguageOption, sizeof options[i].name) != 0) continue;
+    if ((code = writer.Write("CharSet", optionValues + options[i].valueOffset)) != orm::kOk) return code;
+  }
+  for (uint16_t i = 0; i < description->fieldCount; ++i) {
+    const orm::FieldDesc& field = description->fields[i];
+    if ((code = writer.WriteField(static_cast<uint16_t>(i + 1), field, field.offset)) != orm::kOk)
+      return code;
+  }
+  return orm::kOk;
+}
+
+}  // namespace schema
