@@ -9,10 +9,7 @@
 #include "orm/host_api.h"
 #include "orm/result_codes.h"
 
-#if __has_include("common/client_formats.h")
 #include "common/client_formats.h"
-#define ORM_SQL_CLIENT_FORMATS 1
-#endif
 
 namespace sqlmod {
 namespace {
@@ -33,17 +30,10 @@ bool ClientFor(const std::vector<std::pair<std::string, std::string>>& settings,
     *client = it->second;
     return true;
   }
-#ifdef ORM_SQL_CLIENT_FORMATS
   flatfile::ClientFormats formats;
   flatfile::LoadIntlFromWinIni(&formats);
   for (const auto& [name, value] : settings)
     if (!flatfile::ParseClientSetting(name, value, &formats, error)) return false;
-#else
-  if (!settings.empty()) {
-    *error = "client format settings are not available in this build";
-    return false;
-  }
-#endif
   uint16_t made = 0;
   const uint16_t code = EngHostClientNew(&made);
   if (code != orm::kOk) {
@@ -51,9 +41,7 @@ bool ClientFor(const std::vector<std::pair<std::string, std::string>>& settings,
     return false;
   }
   EngHostClientSelect(made);
-#ifdef ORM_SQL_CLIENT_FORMATS
   flatfile::ApplyClientFormats(formats);
-#endif
   clients.emplace(key, made);
   *client = made;
   return true;

@@ -47,10 +47,16 @@ struct VCursor {
   sqlite3_vtab_cursor base;
   orm::CursorObject* cursor = nullptr;
   std::vector<char> record;
+  // The record as read: the number converters edit a field's text while
+  // they read it (separators, signs), so each read starts from this copy.
+  std::vector<char> pristine;
   std::vector<char> value;
   bool eof = true;
   bool backward = false;
   bool single = false;  // a rowid lookup: one row at most
+  // Where the data ended when the scan began: records appended since, by
+  // this statement or another table over the same file, are not read.
+  sqlite3_int64 end = 0;
   sqlite3_int64 rowid = 0;
   sqlite3_int64 unreadable = 0;  // values read as NULL because the driver could not read them
 };
@@ -254,6 +260,7 @@ int Open(sqlite3_vtab* vtab, sqlite3_vtab_cursor** out) {
     Table& table = TableOf(vtab);
     auto c = std::make_unique<VCursor>();
     c->record.assign(static_cast<size_t>(table.recordBufferSize()) + 1, ' ');
+    c->pristine = c->record;
     c->value.assign(table.valueBufferSize(), '\0');
     EngineGuard guard(table.client());
     const uint16_t code = table.OpenCursor(&c->cursor);
@@ -292,8 +299,9 @@ int Step(VCursor& c) {
     c.eof = true;
     return CodeError(c.base.pVtab, code);
   }
-  c.eof = false;
   c.rowid = mark.position.get();
+  c.eof = !c.backward && c.rowid > c.end;
+  c.pristine = c.record;
   return SQLITE_OK;
 }
 
@@ -317,6 +325,7 @@ int SeekRowid(VCursor& c, sqlite3_value* value) {
   if (code != orm::kOk) return CodeError(c.base.pVtab, code);
   c.eof = false;
   c.rowid = rowid;
+  c.pristine = c.record;
   return SQLITE_OK;
 }
 
@@ -363,8 +372,12 @@ int Filter(sqlite3_vtab_cursor* cursor, int idxNum, const char* idxStr, int argc
     if (code != orm::kOk) return CodeError(cursor->pVtab, code);
     if (c.single) return SeekRowid(c, argv[0]);
     if (const int rc = AddFilters(c, idxStr, argc, argv); rc != SQLITE_OK) return rc;
-    code = c.backward ? k->ops->setToEnd(k) : k->ops->setToBeginning(k);
+    orm::Bookmark end{};
+    code = k->ops->setToEnd(k);
+    if (code == orm::kOk) code = k->ops->getBookmark(k, &end);
+    if (code == orm::kOk && !c.backward) code = k->ops->setToBeginning(k);
     if (code != orm::kOk) return CodeError(cursor->pVtab, code);
+    c.end = end.position.get();
     return Step(c);
   });
 }
@@ -383,6 +396,17 @@ int Eof(sqlite3_vtab_cursor* cursor) {
   return CursorOf(cursor).eof ? 1 : 0;
 }
 
+// Puts back the text of field `field` (from 1) as it was read.
+void Restore(VCursor& c, uint16_t field) {
+  const Table& table = TableOf(c.base.pVtab);
+  const Column& column = table.columns()[field - 1u];
+  if (column.physicalType == orm::kCharacter) return;
+  if (table.fixedFormat())
+    std::memcpy(c.record.data() + column.offset, c.pristine.data() + column.offset, column.width);
+  else
+    std::memcpy(c.record.data(), c.pristine.data(), c.record.size());
+}
+
 // True when field `field` (from 1) read as blank holds text that is not
 // blank: the driver could not read it. Call under the guard.
 bool Unreadable(VCursor& c, uint16_t field) {
@@ -390,6 +414,7 @@ bool Unreadable(VCursor& c, uint16_t field) {
   if (k->ops->setProperty(k, kPropTranslationMode, 0, 0) != orm::kOk) return false;
   uint16_t blank = 1;
   const uint16_t code = k->ops->getField(k, field, c.record.data(), c.value.data(), &blank);
+  Restore(c, field);
   k->ops->setProperty(k, kPropTranslationMode, 2, 0);
   return code != orm::kOk || blank == 0;
 }
@@ -401,6 +426,7 @@ int ReadField(VCursor& c, uint16_t field, bool* unreadable, uint16_t* code) {
   uint16_t blank = 0;
   *unreadable = false;
   *code = k->ops->getField(k, field, c.record.data(), c.value.data(), &blank);
+  Restore(c, field);
   if (*code == orm::kInvalidArgument || *code == orm::kOutOfRange) return -1;
   if (*code != orm::kOk) {
     *unreadable = true;

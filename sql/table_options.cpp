@@ -6,15 +6,13 @@
 #include "table_options.h"
 
 #include <algorithm>
-#include <array>
 #include <cctype>
+#include <iterator>
+
+#include "common/client_formats.h"
 
 namespace sqlmod {
 namespace {
-
-constexpr std::array<const char*, 13> kClientSettings = {
-    "dateorder", "datesep", "year4",  "century19", "timesep",   "clock",   "am",
-    "pm",        "seconds", "millis", "decimal",   "thousands", "currency"};
 
 std::string Lower(std::string text) {
   std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
@@ -120,7 +118,8 @@ bool ParseTableOptions(int argc, const char* const* argv, TableOptions* out, std
       if (!YesNo(name, value, &out->pushdown, error)) return false;
     } else if (name == "columns") {
       out->columns = value;
-    } else if (std::find(kClientSettings.begin(), kClientSettings.end(), name) != kClientSettings.end()) {
+    } else if (std::find(std::begin(flatfile::kClientSettingNames), std::end(flatfile::kClientSettingNames),
+                         name) != std::end(flatfile::kClientSettingNames)) {
       out->clientSettings.emplace_back(name, value);
     } else {
       *error = "unknown option '" + name + "'";
