@@ -50,6 +50,7 @@ struct VCursor {
   // The record as read: the number converters edit a field's text while
   // they read it (separators, signs), so each read starts from this copy.
   std::vector<char> pristine;
+  bool pristineKept = false;  // pristine holds this row's record
   std::vector<char> value;
   bool eof = true;
   bool backward = false;
@@ -301,7 +302,7 @@ int Step(VCursor& c) {
   }
   c.rowid = mark.position.get();
   c.eof = !c.backward && c.rowid > c.end;
-  c.pristine = c.record;
+  c.pristineKept = false;
   return SQLITE_OK;
 }
 
@@ -325,7 +326,7 @@ int SeekRowid(VCursor& c, sqlite3_value* value) {
   if (code != orm::kOk) return CodeError(c.base.pVtab, code);
   c.eof = false;
   c.rowid = rowid;
-  c.pristine = c.record;
+  c.pristineKept = false;
   return SQLITE_OK;
 }
 
@@ -425,6 +426,10 @@ int ReadField(VCursor& c, uint16_t field, bool* unreadable, uint16_t* code) {
   orm::CursorObject* k = c.cursor;
   uint16_t blank = 0;
   *unreadable = false;
+  if (!c.pristineKept && TableOf(c.base.pVtab).columns()[field - 1u].physicalType != orm::kCharacter) {
+    std::memcpy(c.pristine.data(), c.record.data(), c.record.size());
+    c.pristineKept = true;
+  }
   *code = k->ops->getField(k, field, c.record.data(), c.value.data(), &blank);
   Restore(c, field);
   if (*code == orm::kInvalidArgument || *code == orm::kOutOfRange) return -1;
