@@ -11,7 +11,8 @@ using testing_support::Rows;
 class SqlFaults : public testing_support::SqlFixture {
  protected:
   // Runs `sql` with allocation n failing, n = 0, 1, ..., until it succeeds;
-  // every failed attempt must be an error. Returns the rows of the success.
+  // every failed attempt must be an error, and there must be one at least.
+  // Returns the rows of the success.
   Rows SweepAllocations(const std::string& sql) {
     for (int32_t failAt = 0; failAt < 200; ++failAt) {
       Rows rows;
@@ -19,8 +20,11 @@ class SqlFaults : public testing_support::SqlFixture {
       EngHostFailAlloc(failAt);
       const bool ok = Run(db_, sql, &rows, &error);
       EngHostFailAlloc(-1);
-      if (ok) return rows;
-      EXPECT_FALSE(error.empty());
+      if (ok) {
+        EXPECT_GT(failAt, 0) << sql << ": no allocation to fail";
+        return rows;
+      }
+      EXPECT_NE(error.find("out of memory"), std::string::npos) << sql << ": " << error;
     }
     ADD_FAILURE() << sql << " never succeeded";
     return {};
