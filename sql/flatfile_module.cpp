@@ -311,20 +311,10 @@ int SeekRowid(VCursor& c, sqlite3_value* value) {
   c.eof = true;
   if (sqlite3_value_numeric_type(value) != SQLITE_INTEGER) return SQLITE_OK;
   const sqlite3_int64 rowid = sqlite3_value_int64(value);
-  orm::CursorObject* k = c.cursor;
-  orm::Bookmark end{};
-  uint16_t code = k->ops->setToEnd(k);
-  if (code == orm::kOk) code = k->ops->getBookmark(k, &end);
+  bool found = false;
+  const uint16_t code = SeekRecordEnd(c.cursor, rowid, c.record.data(), &found);
   if (code != orm::kOk) return CodeError(c.base.pVtab, code);
-  if (rowid <= 0 || rowid > end.position.get()) return SQLITE_OK;
-  orm::Bookmark mark{};
-  mark.position = static_cast<int32_t>(rowid);
-  code = k->ops->setToBookmark(k, &mark);
-  if (code == orm::kOk) code = k->ops->currentRecord(k, 0, c.record.data(), nullptr);
-  // A position that is no record's end is no row.
-  if (code == orm::kBadPosition || code == orm::kBeginOfTable || code == orm::kEndOfTable) return SQLITE_OK;
-  if (code != orm::kOk) return CodeError(c.base.pVtab, code);
-  c.eof = false;
+  c.eof = !found;
   c.rowid = rowid;
   c.pristineKept = false;
   return SQLITE_OK;

@@ -104,7 +104,7 @@ TEST_F(SqlReading, RowidIsTheRecordsPlace) {
   EXPECT_EQ(all[0][0], "64");  // the end of the first line
   for (const auto& row : all)
     EXPECT_EQ(Query("SELECT rowid, NAME FROM c WHERE rowid = " + row[0]), Rows{row});
-  for (const char* rowid : {"0", "-64", "30", "65", "100000", "'x'"})
+  for (const char* rowid : {"0", "-64", "30", "63", "65", "641", "100000", "'x'"})
     EXPECT_TRUE(Query(std::string("SELECT * FROM c WHERE rowid = ") + rowid).empty()) << rowid;
   const Rows plan = Query("EXPLAIN QUERY PLAN SELECT * FROM c WHERE rowid = 128");
   EXPECT_NE(plan[0].back().find("INDEX 1"), std::string::npos) << plan[0].back();

@@ -52,6 +52,7 @@ TEST_F(SqlWriting, RefusedStatementsLeaveTheFiles) {
       {"DELETE FROM c WHERE CUSTNO = 1", "DELETE is not possible"},
       {"UPDATE o SET AMOUNT = 1", "UPDATE is not possible on a delimited table"},
       {"UPDATE c SET rowid = 1 WHERE CUSTNO = 1", "the rowid cannot change"},
+      {"UPDATE c SET CITY = 'x' WHERE rowid = 63", ""},  // between a CR and its LF: no record
       {"INSERT INTO c(rowid, CUSTNO) VALUES (5, 1)", "a rowid cannot be given"},
       {"INSERT INTO c(CUSTNO, NAME) VALUES (11, 'a name longer than twenty')",
        "column NAME: the text has 25"},
@@ -68,6 +69,10 @@ TEST_F(SqlWriting, RefusedStatementsLeaveTheFiles) {
   };
   const std::string customers = dir_.Read("customers.txt"), orders = dir_.Read("orders.txt");
   for (const Case& c : cases) {
+    if (*c.message == '\0') {
+      Exec(c.sql);
+      continue;
+    }
     const std::string error = Failure(c.sql);
     EXPECT_NE(error.find(c.message), std::string::npos) << c.sql << ": " << error;
   }
