@@ -4,7 +4,8 @@
 // A scan is a driver cursor in logical mode: set to the beginning and next
 // record, or set to the end and prior record for ORDER BY rowid DESC. The
 // rowid is the record's bookmark position (the byte offset where its line
-// ends), so WHERE rowid = ? is one set-to-bookmark and current record.
+// ends), so WHERE rowid = ? is one seek: set to that bookmark, and a step
+// back and forth that checks a line ends there.
 // Comparisons of a fixed table's text columns with constant text become
 // engine filters on the record image, which compare the field's bytes
 // without trailing blanks exactly as SQLite compares the column's text;
@@ -374,13 +375,15 @@ int Filter(sqlite3_vtab_cursor* cursor, int idxNum, const char* idxStr, int argc
 }
 
 int Next(sqlite3_vtab_cursor* cursor) {
-  VCursor& c = CursorOf(cursor);
-  EngineGuard guard(TableOf(cursor->pVtab).client());
-  if (c.single) {
-    c.eof = true;
-    return SQLITE_OK;
-  }
-  return Step(c);
+  return Guarded(cursor->pVtab, [&] {
+    VCursor& c = CursorOf(cursor);
+    EngineGuard guard(TableOf(cursor->pVtab).client());
+    if (c.single) {
+      c.eof = true;
+      return SQLITE_OK;
+    }
+    return Step(c);
+  });
 }
 
 int Eof(sqlite3_vtab_cursor* cursor) {
@@ -434,7 +437,7 @@ int ReadField(VCursor& c, uint16_t field, bool* unreadable, uint16_t* code) {
   return 1;
 }
 
-int Column(sqlite3_vtab_cursor* cursor, sqlite3_context* context, int i) {
+int ColumnIn(sqlite3_vtab_cursor* cursor, sqlite3_context* context, int i) {
   VCursor& c = CursorOf(cursor);
   const Table& table = TableOf(cursor->pVtab);
   const auto& columns = table.columns();
@@ -463,6 +466,10 @@ int Column(sqlite3_vtab_cursor* cursor, sqlite3_context* context, int i) {
   }
   ResultFromEngine(context, columns[static_cast<size_t>(i)], c.value.data());
   return SQLITE_OK;
+}
+
+int Column(sqlite3_vtab_cursor* cursor, sqlite3_context* context, int i) {
+  return Guarded(cursor->pVtab, [&] { return ColumnIn(cursor, context, i); });
 }
 
 int Rowid(sqlite3_vtab_cursor* cursor, sqlite3_int64* rowid) {
