@@ -40,9 +40,11 @@ inline constexpr uint16_t kBufferTooSmall = 0x2E70;
 inline constexpr uint16_t kNotSupported = 0x3001;
 inline constexpr uint16_t kTranslationMode1 = 0x3002;
 inline constexpr uint16_t kSchemaExists = 0x3301;
-inline constexpr uint16_t kLineTooLong = 0x3302;  // a line longer than the 32768-byte line buffer
-inline constexpr uint16_t kPathTooLong = 0x3303;  // a table path that does not fit 81 characters
-inline constexpr uint16_t kTableExists = 0x3304;  // create without overwrite over an existing data file
+inline constexpr uint16_t kLineTooLong = 0x3302;        // a line longer than the 32768-byte line buffer
+inline constexpr uint16_t kPathTooLong = 0x3303;        // a table path that does not fit 81 characters
+inline constexpr uint16_t kTableExists = 0x3304;        // create without overwrite over an existing data file
+inline constexpr uint16_t kSchemaNotReplaced = 0x3305;  // the old schema could not be removed
+inline constexpr uint16_t kFileTooLarge = 0x3306;       // a position past 2 GB: no 32-bit offset
 
 // The engine's own codes; the text file layer maps the three file codes.
 inline constexpr uint16_t kEngFileNotFound = 0x2B02;
@@ -98,6 +100,8 @@ inline constexpr ResultEntry kResultTable[] = {
     {kLineTooLong, "a line is longer than 32768 bytes"},
     {kPathTooLong, "the table path is longer than 81 characters"},
     {kTableExists, "the data file already exists"},
+    {kSchemaNotReplaced, "the schema file cannot be replaced: access was refused"},
+    {kFileTooLarge, "the file is too large for 32-bit positions"},
     {kEngFileNotFound, "file not found"},
     {kEngAccessDenied, "access denied"},
     {kEngBadHandle, "no such file handle, cache, pin or resource"},
