@@ -9,18 +9,18 @@
 
 #include <cstring>
 
-#include "convert/converters.h"
-#include "state/globals.h"
-#include "filter/filter_list.h"
 #include "binding/bound_services.h"
+#include "convert/converters.h"
+#include "filter/filter_list.h"
+#include "layout/field_layout.h"
+#include "layout/type_tables.h"
 #include "orm/platform.h"
 #include "orm/result_codes.h"
 #include "orm/type_codes.h"
 #include "schema/schema_reader.h"
+#include "state/globals.h"
 #include "table/delimited_records.h"
-#include "layout/field_layout.h"
 #include "table/navigation.h"
-#include "layout/type_tables.h"
 #include "textfile/text_file.h"
 
 namespace table {
@@ -184,6 +184,7 @@ void FreeCursorParts(TableCursor* cursor) {
   host::EngFree(cursor->workBlock);
   cursor->workBlock = nullptr;
   cursor->scratchRecord = nullptr;
+  cursor->scratchSize = 0;
   if (cursor->filterState != 0) {
     if (cursor->filterExpr != nullptr) {
       host::EngFree(cursor->filterPrepared);
@@ -240,6 +241,11 @@ void MakeTableTypeName(const TableCursor* cursor, char* typeName) {
     host::EngFormat(typeName, "%s--%c", kDriverTypeName, cursor->separator);
 }
 
+static uint16_t AllocTableWorkBlock(TableCursor* cursor) {
+  return AllocWorkBlock(cursor, ScratchBytes(cursor->recordLength, cursor->fieldCount, cursor->baseLogical,
+                                             cursor->fieldCount));
+}
+
 uint16_t LoadTableLayout(TableCursor* cursor, const char* tableName) {
   if (cursor->useSchema) {
     uint16_t count = 0;
@@ -247,13 +253,13 @@ uint16_t LoadTableLayout(TableCursor* cursor, const char* tableName) {
     if (code == orm::kOk) {
       if ((code = SettleSchemaLayout(cursor, count)) != orm::kOk) return code;
       cursor->layoutFromSchema = 1;
-      return AllocWorkBlock(cursor, cursor->recordLength, cursor->fieldCount);
+      return AllocTableWorkBlock(cursor);
     }
     if (code != orm::kNoSchema) return code;
   }
   uint16_t code = LayoutFromFirstLine(cursor);
   if (code != orm::kOk) return code;
-  return AllocWorkBlock(cursor, cursor->recordLength, cursor->fieldCount);
+  return AllocTableWorkBlock(cursor);
 }
 
 uint16_t OpenTableCursor(orm::EngineDatabase* owner, orm::CursorObject* outer, const char* tableName,
