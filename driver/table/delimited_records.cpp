@@ -103,7 +103,6 @@ FieldText CsvField(const TableCursor* cursor, const char* text, uint32_t at, uin
   }
   f.more = i < limit && separator != 0 && text[i] == separator;
   f.next = f.more ? i + 1 : i;
-  if (f.length > room) f.length = room;
   return f;
 }
 
@@ -121,8 +120,8 @@ FieldText FlatField(const TableCursor* cursor, const char* text, uint32_t at, ui
     f.quoted = true;
   }
   if (cursor->delimiter != 0 && e > s && text[e - 1] == cursor->delimiter) --e;
-  f.length = std::min(e - s, room);
-  if (out != nullptr) std::memcpy(out, text + s, f.length);
+  f.length = e - s;
+  if (out != nullptr) std::memcpy(out, text + s, std::min(e - s, room));
   f.more = StopsAtSeparator(cursor, text, end, limit);
   f.next = f.more ? end + 1 : end;
   return f;
@@ -200,7 +199,7 @@ uint16_t CsvGetFieldIn(TableCursor* cursor, const ResolvedField& f, uint16_t fie
   const FieldText t = CsvField(cursor, text, start, limit, out, orm::kLongLineBuffer);
   cursor->getOffset = static_cast<uint16_t>(t.next);
   uint32_t s = 0;
-  uint32_t e = t.length;
+  uint32_t e = std::min<uint32_t>(t.length, orm::kLongLineBuffer);
   if (isText) {
     e = std::min<uint32_t>(e, d.length);
   } else {

@@ -29,7 +29,7 @@ uint16_t RebuildRecord(orm::TableCursor* cursor, void* output, const char* line,
 
 // A field cut out of a delimited text.
 struct FieldText {
-  uint32_t length = 0;  // characters of its text
+  uint32_t length = 0;  // characters of its text (also those beyond `room`)
   uint32_t next = 0;    // where the walk goes on: after its separator, else at its end
   bool more = false;    // a separator ends it: another field follows
   bool quoted = false;  // it began with the delimiter

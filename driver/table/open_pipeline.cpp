@@ -165,13 +165,10 @@ class ScanWidths {
   uint32_t count_ = 0;
 };
 
-bool SameName(const orm::FieldDesc& a, const orm::FieldDesc& b) {
-  return std::strncmp(a.name, b.name, sizeof a.name) == 0;
-}
-
 // Names from the header line: each field's text cut to 31 characters; an
 // empty one becomes FIELDn, and a repeated one gets "_2", "_3", ... (cut to
-// fit), checked over the names sorted so that many fields stay cheap.
+// fit) until it differs from every other, the names being checked sorted so
+// that many fields stay cheap.
 uint16_t NamesFromHeader(TableCursor* cursor, orm::FieldDesc* fields, uint16_t count) {
   TextFile* file = cursor->textFile;
   uint16_t length = 0;
@@ -187,32 +184,54 @@ uint16_t NamesFromHeader(TableCursor* cursor, orm::FieldDesc* fields, uint16_t c
       const FieldText f = NextField(cursor, file->buffer, at, length, d.name, kName);
       more = f.more;
       at = f.next;
-      for (uint32_t k = 0; k < f.length; ++k)
+      for (uint32_t k = 0; k < std::min(f.length, kName); ++k)
         if (d.name[k] == '\0' || d.name[k] == '\r' || d.name[k] == '\n') d.name[k] = ' ';
     }
     if (d.name[0] == '\0') host::EngFormat(d.name, "FIELD%hd", static_cast<int16_t>(i + 1));
   }
-  auto* order = static_cast<uint16_t*>(host::EngAlloc(count, sizeof(uint16_t)));
-  if (order == nullptr) return orm::kNoMemory;
-  for (int pass = 0; pass < 4; ++pass) {
+  // Per field its suffix number (1: none) and its name as the header gave
+  // it; then the fields' sorted order.
+  struct Given {
+    uint16_t suffix;
+    char base[sizeof fields[0].name];
+  };
+  void* block = host::EngAlloc(count, sizeof(Given) + sizeof(uint16_t));
+  if (block == nullptr) return orm::kNoMemory;
+  auto* given = static_cast<Given*>(block);
+  auto* order = reinterpret_cast<uint16_t*>(given + count);
+  for (uint16_t i = 0; i < count; ++i) {
+    given[i].suffix = 1;
+    std::memcpy(given[i].base, fields[i].name, sizeof given[i].base);
+  }
+  auto less = [fields, given](uint16_t a, uint16_t b) {
+    const int byName = std::strncmp(fields[a].name, fields[b].name, sizeof fields[a].name);
+    if (byName != 0) return byName < 0;
+    return (given[a].suffix > 1) < (given[b].suffix > 1);  // names as given come first
+  };
+  for (int pass = 0; pass < 16; ++pass) {
     for (uint16_t i = 0; i < count; ++i) order[i] = i;
-    std::stable_sort(order, order + count, [fields](uint16_t a, uint16_t b) {
-      return std::strncmp(fields[a].name, fields[b].name, sizeof fields[a].name) < 0;
-    });
+    std::stable_sort(order, order + count, less);
     bool renamed = false;
-    for (uint16_t i = 1, run = 1; i < count; ++i) {
-      run = SameName(fields[order[i]], fields[order[i - 1]]) ? static_cast<uint16_t>(run + 1) : 1;
-      if (run == 1) continue;
-      char suffix[8];
-      const int16_t n = host::EngFormat(suffix, "_%hd", static_cast<int16_t>(run));
+    // Each name is compared with the one before it as it was in this pass.
+    char previous[sizeof fields[0].name];
+    std::memcpy(previous, fields[order[0]].name, sizeof previous);
+    for (uint16_t i = 1; i < count; ++i) {
       char* name = fields[order[i]].name;
-      const size_t keep = std::min<size_t>(std::strlen(name), kName - static_cast<size_t>(n));
-      std::memcpy(name + keep, suffix, static_cast<size_t>(n) + 1);
+      const bool same = std::strncmp(name, previous, sizeof previous) == 0;
+      std::memcpy(previous, name, sizeof previous);
+      if (!same) continue;
+      Given& g = given[order[i]];
+      g.suffix = static_cast<uint16_t>(g.suffix + 1);
+      char suffix[8];
+      const auto n = static_cast<size_t>(host::EngFormat(suffix, "_%hd", static_cast<int16_t>(g.suffix)));
+      const size_t keep = std::min<size_t>(std::strlen(g.base), kName - n);
+      std::memcpy(name, g.base, keep);
+      std::memcpy(name + keep, suffix, n + 1);
       renamed = true;
     }
     if (!renamed) break;
   }
-  host::EngFree(order);
+  host::EngFree(block);
   return orm::kOk;
 }
 
@@ -227,6 +246,8 @@ uint16_t LayoutFromFirstLine(TableCursor* cursor) {
   uint16_t width = kDefaultWidth;
   ScanWidths scan;
   const uint32_t start = ByteOrderMark(file);
+  uint16_t settled = SettleFirstRecord(cursor);  // a scan starts below the header
+  if (settled != orm::kOk) return settled;
   if (RecordsEnd(file) > start) {
     uint16_t length = 0;
     uint16_t code = ReadRecordText(cursor, start, &length);
