@@ -382,6 +382,19 @@ TEST_F(RealFiles, RawReadRecordsSplitsLfAndCsvRecords) {
   EXPECT_EQ(Close(c), orm::kOk);
 }
 
+TEST_F(RealFiles, WrittenSchemaKeepsDialectHeaderTabAndLineEnd) {
+  CursorObject* c = OpenLogical(Fixture("header.tsv"), "", "FLATFILE-\"-\t+csv+header+scan");
+  ASSERT_EQ(c->ops->writeSchema(c, 0, 0, 0), orm::kOk);
+  ASSERT_EQ(Close(c), orm::kOk);
+  const std::string schema = dir_.Read("t.sch");
+  for (const char* key : {"Dialect=CSV\r\n", "Header=Yes\r\n", "LineEnd=LF\r\n", "Separator=\\t\r\n"})
+    EXPECT_NE(schema.find(key), std::string::npos) << key;
+  c = OpenLogical(Fixture("header.tsv"), schema, "FLATFILE");
+  EXPECT_EQ(Names(c), (std::vector<std::string>{"name", "city", "count"}));
+  EXPECT_EQ(ReadRows(c), (Rows{{"Ada Lovelace", "London", "3"}, {"Alan", "Manchester", "12"}}));
+  EXPECT_EQ(Close(c), orm::kOk);
+}
+
 TEST_F(RealFiles, OpenWithScanAndHeaderFaultSweep) {
   dir_.Write("t.txt", Fixture("quoting.csv"));
   CursorObject* opened = nullptr;
