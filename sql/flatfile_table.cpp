@@ -76,6 +76,12 @@ std::unique_ptr<Table> Table::Open(const TableOptions& options, uint16_t client,
     return nullptr;
   }
   if (!options.columns.empty() && !std::filesystem::exists(table->path_, ec)) {
+    // The driver's create writes a fixed table's schema, which the open
+    // then follows whatever the type name says.
+    if (options.typeName != "FLATFILE") {
+      *error = table->path_ + ": columns= creates fixed tables only; give no table settings with it";
+      return nullptr;
+    }
     std::string why;
     code = CreateTable(table->database_, table->path_, options.columns, &why);
     if (code != orm::kOk) {
