@@ -51,7 +51,7 @@ struct VCursor {
   // The record as read: the number converters edit a field's text while
   // they read it (separators, signs), so each read starts from this copy.
   std::vector<char> pristine;
-  bool pristineKept = false;  // pristine holds this row's record
+  bool pristineKept = false;  // pristine holds this row's delimited record
   std::vector<char> value;
   bool eof = true;
   bool backward = false;
@@ -390,6 +390,20 @@ int Eof(sqlite3_vtab_cursor* cursor) {
   return CursorOf(cursor).eof ? 1 : 0;
 }
 
+// Keeps the text of field `field` (from 1) before a converter edits it: a
+// fixed field's own bytes, or a delimited record once a row.
+void Keep(VCursor& c, uint16_t field) {
+  const Table& table = TableOf(c.base.pVtab);
+  const Column& column = table.columns()[field - 1u];
+  if (column.physicalType == orm::kCharacter) return;
+  if (table.fixedFormat()) {
+    std::memcpy(c.pristine.data() + column.offset, c.record.data() + column.offset, column.width);
+  } else if (!c.pristineKept) {
+    std::memcpy(c.pristine.data(), c.record.data(), c.record.size());
+    c.pristineKept = true;
+  }
+}
+
 // Puts back the text of field `field` (from 1) as it was read.
 void Restore(VCursor& c, uint16_t field) {
   const Table& table = TableOf(c.base.pVtab);
@@ -419,10 +433,7 @@ int ReadField(VCursor& c, uint16_t field, bool* unreadable, uint16_t* code) {
   orm::CursorObject* k = c.cursor;
   uint16_t blank = 0;
   *unreadable = false;
-  if (!c.pristineKept && TableOf(c.base.pVtab).columns()[field - 1u].physicalType != orm::kCharacter) {
-    std::memcpy(c.pristine.data(), c.record.data(), c.record.size());
-    c.pristineKept = true;
-  }
+  Keep(c, field);
   *code = k->ops->getField(k, field, c.record.data(), c.value.data(), &blank);
   Restore(c, field);
   if (*code == orm::kInvalidArgument || *code == orm::kOutOfRange) return -1;
