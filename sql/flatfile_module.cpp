@@ -223,19 +223,25 @@ int BestIndex(sqlite3_vtab* vtab, sqlite3_index_info* info) {
         if (column.physicalType != orm::kCharacter) continue;
         const char* collation = sqlite3_vtab_collation(info, i);
         if (collation != nullptr && sqlite3_stricmp(collation, "BINARY") != 0) continue;
-        // Only constant text: its comparison with the column is a text
-        // comparison whatever the other side's affinity.
+        // Constant text compares with the column as text whatever the other
+        // side's affinity, and exactly: a blank field is NULL to SQLite and
+        // empty text to the filter, so =, > and >= of a non-empty operand
+        // reject it as SQLite does. Any other right side (a parameter, a
+        // column of a join) pushes = only, which the filter then applies
+        // to text values: a row the filter rejects has other bytes, so
+        // SQLite would reject it too, and SQLite checks the rows it gets.
         sqlite3_value* rhs = nullptr;
-        if (sqlite3_vtab_rhs_value(info, i, &rhs) != SQLITE_OK || rhs == nullptr ||
-            sqlite3_value_type(rhs) != SQLITE_TEXT)
+        if (sqlite3_vtab_rhs_value(info, i, &rhs) == SQLITE_OK && rhs != nullptr) {
+          if (sqlite3_value_type(rhs) != SQLITE_TEXT) continue;
+          const char* text = reinterpret_cast<const char*>(sqlite3_value_text(rhs));
+          const int length = sqlite3_value_bytes(rhs);
+          if (length == 0 || text[length - 1] == ' ' || static_cast<int>(std::strlen(text)) != length)
+            continue;
+          info->aConstraintUsage[i].omit = op == 1 || op == 5 || op == 6;
+        } else if (op != 1) {
           continue;
-        const char* text = reinterpret_cast<const char*>(sqlite3_value_text(rhs));
-        const int length = sqlite3_value_bytes(rhs);
-        if (length == 0 || text[length - 1] == ' ' || static_cast<int>(std::strlen(text)) != length) continue;
+        }
         info->aConstraintUsage[i].argvIndex = ++argv;
-        // A blank field is NULL to SQLite and empty text to the filter: only
-        // =, > and >= of a non-empty operand reject it as SQLite does.
-        info->aConstraintUsage[i].omit = op == 1 || op == 5 || op == 6;
         plan += std::to_string(c.iColumn) + ":" + std::to_string(op) + ";";
         rows = op == 1 ? rows / 10 : rows / 2;
       }
