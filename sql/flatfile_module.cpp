@@ -6,11 +6,11 @@
 // rowid is the record's bookmark position (the byte offset where its line
 // ends), so WHERE rowid = ? is one seek: set to that bookmark, and a step
 // back and forth that checks a line ends there.
-// Comparisons of a fixed table's text columns with constant text become
-// engine filters on the record image, which compare the field's bytes
-// without trailing blanks exactly as SQLite compares the column's text;
-// SQLite checks the rows itself unless a comparison is exact also for
-// blank fields (NULL to SQLite, empty text to the filter).
+// Comparisons of a fixed table's text columns with constant text (and =
+// with any text) become engine filters on the record image, which compare
+// the field's bytes without trailing blanks as SQLite compares the
+// column's text; SQLite checks the rows itself unless a comparison is
+// exact also for blank fields (NULL to SQLite, empty text to the filter).
 #include <sqlite3ext.h>
 
 #include <cstring>
