@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Installs what the build and the tests need on a fresh Debian machine:
-# the compilers, CMake, GoogleTest and Google Benchmark. Does nothing when
+# the compilers, CMake, pkg-config (the install test builds with it),
+# GoogleTest and Google Benchmark. Does nothing when
 # everything is there already.
 set -euo pipefail
-packages=(cmake make g++ clang libclang-rt-14-dev python3 libgtest-dev libgmock-dev libbenchmark-dev)
+packages=(cmake make gcc g++ clang pkg-config libclang-rt-14-dev python3 libgtest-dev libgmock-dev libbenchmark-dev)
 missing=()
 for p in "${packages[@]}"; do
   dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")
