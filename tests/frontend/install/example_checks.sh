@@ -2,11 +2,17 @@
 # Runs an example host program the way its users do, on copies of the
 # example tables in a directory of its own, and checks what it prints and
 # what it writes.
-#   example_checks.sh HOST_EXAMPLE EXAMPLES_DIR WORK_DIR
+#   example_checks.sh HOST_EXAMPLE EXAMPLES_DIR [WORK_DIR]
+# Without WORK_DIR the copies go to a temporary directory, whose path is
+# short enough for the driver's 81-character table paths.
 set -euo pipefail
-program=$1 examples=$2 work=$3
+program=$1 examples=$2 work=${3:-}
 fail() { echo "example_checks: $*" >&2; exit 1; }
 
+if [ -z "$work" ]; then
+  work=$(mktemp -d "${TMPDIR:-/tmp}/ormflt01-example.XXXXXX")
+  trap 'rm -rf "$work"' EXIT
+fi
 rm -rf "$work" && mkdir -p "$work"
 cp "$examples"/customers.txt "$examples"/customers.sch "$examples"/orders.txt "$examples"/orders.sch "$work"/
 

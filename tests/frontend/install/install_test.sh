@@ -5,9 +5,9 @@
 # once with CMake (find_package) and once with pkg-config, and runs both
 # and the installed tool. Nothing from the build or source tree is on any
 # search path.
-#   install_test.sh CMAKE BUILD_DIR C_COMPILER "C_FLAGS" CHECKS_SCRIPT
+#   install_test.sh CMAKE BUILD_DIR C_COMPILER "C_FLAGS" "LINK_FLAGS" CHECKS_SCRIPT
 set -euo pipefail
-cmake=$1 build=$2 cc=$3 cflags=$4 checks=$5
+cmake=$1 build=$2 cc=$3 cflags=$4 ldflags=$5 checks=$6
 fail() { echo "install_test: $*" >&2; exit 1; }
 
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/ormflt01-install.XXXXXX")
@@ -34,7 +34,7 @@ examples=$(find "$prefix" -type d -path '*/examples' | head -n 1)
 # With CMake: the installed example's own CMakeLists finds the package.
 "$cmake" -S "$examples/host" -B "$scratch/with-cmake" -DCMAKE_PREFIX_PATH="$prefix" \
   -DCMAKE_C_COMPILER="$cc" -DCMAKE_C_FLAGS="$cflags -Wall -Wextra -Werror -pedantic" \
-  -DCMAKE_EXE_LINKER_FLAGS="$cflags" >"$scratch/cmake.log" 2>&1 || { cat "$scratch/cmake.log"; fail "configure"; }
+  -DCMAKE_EXE_LINKER_FLAGS="$ldflags" >"$scratch/cmake.log" 2>&1 || { cat "$scratch/cmake.log"; fail "configure"; }
 "$cmake" --build "$scratch/with-cmake" >>"$scratch/cmake.log" 2>&1 || { cat "$scratch/cmake.log"; fail "build"; }
 "$checks" "$scratch/with-cmake/host_example" "$examples" "$scratch/tables-cmake"
 
@@ -45,7 +45,7 @@ mkdir -p "$scratch/with-pkg-config"
 # shellcheck disable=SC2046,SC2086
 "$cc" -std=c99 -Wall -Wextra -Werror -pedantic $cflags $(pkg-config --cflags ormflt01) \
   "$examples/host/host_example.c" -o "$scratch/with-pkg-config/host_example" \
-  $(pkg-config --libs ormflt01) -Wl,-rpath,"$(pkg-config --variable=libdir ormflt01)"
+  $(pkg-config --libs ormflt01) -Wl,-rpath,"$(pkg-config --variable=libdir ormflt01)" $ldflags
 "$checks" "$scratch/with-pkg-config/host_example" "$examples" "$scratch/tables-pkg-config"
 driver=$(pkg-config --variable=driver ormflt01)
 [ -e "$driver" ] || fail "pkg-config names a driver that is not there: $driver"
