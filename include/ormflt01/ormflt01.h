@@ -7,7 +7,9 @@
  * This header declares the host API, the engine services a host may call
  * itself, the records and entry tables a host exchanges with the driver,
  * and the result and type codes. It is plain C99 (<stdint.h> only) and may
- * also be included from C++.
+ * also be included from C++, in place of orm/host_api.h and orm/services.h
+ * (which declare the same functions with the C++ record types) rather than
+ * beside them.
  *
  * Records without pointers are byte-exact: every member is a byte or a byte
  * array, so the records have no padding and the sizes given beside them.
