@@ -141,6 +141,16 @@ struct TableCursor {
   FieldConverterPair* baseLogicalConverters;
   void* privateLayout;
   uint32_t scratchSize;  // bytes of the scratch record
+  // Real-world files: the CSV dialect, a header line, a layout from a scan
+  // of the data, and the line end of a new table (from the schema or the
+  // type name).
+  uint16_t csv;
+  uint16_t header;
+  uint16_t scanLayout;
+  uint16_t newLineEnd;   // kLineEndLF for LF, else CR LF
+  uint16_t textsCut;     // fields of a scanned layout whose longest text was cut
+  uint32_t firstRecord;  // offset of the first record: after the byte-order mark and the header line
+  char* fieldText;       // CSV: a field's text with doubled delimiters reduced (kLongLineBuffer bytes)
   TableCursorOps opsCopy;
 };
 

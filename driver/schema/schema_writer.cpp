@@ -112,11 +112,24 @@ uint16_t WriteTableSchema(orm::TableCursor* cursor, uint16_t, uint16_t, uint16_t
 
   const SchemaWriter writer(schemaPath, section);
   if ((code = writer.Write("Filetype", cursor->fixedFormat ? "Fixed" : "Delimited")) != orm::kOk) return code;
+  // The keys of real-world files only for a table that needs them, so that
+  // a table in the design's format gets the design's schema; with them a
+  // tab is written "\t".
+  const bool lf = cursor->textFile->lineEnd == orm::kLineEndLF ||
+                  (cursor->textFile->lineEnd == orm::kLineEndNone && cursor->newLineEnd == orm::kLineEndLF);
+  const bool tab = !cursor->fixedFormat && (cursor->delimiter == '\t' || cursor->separator == '\t');
+  const bool dialect = cursor->csv != 0 || cursor->header != 0 || tab;
+  if (dialect && (code = writer.Write("Dialect", cursor->csv ? "CSV" : "Flat")) != orm::kOk) return code;
+  if (cursor->header != 0 && (code = writer.Write("Header", "Yes")) != orm::kOk) return code;
+  if (lf && (code = writer.Write("LineEnd", "LF")) != orm::kOk) return code;
   if (!cursor->fixedFormat) {
+    auto text = [](char c) { return c == '\t' ? "\\t" : nullptr; };
     char character[2] = {cursor->delimiter, '\0'};
-    if (cursor->delimiter != 0 && (code = writer.Write("Delimiter", character)) != orm::kOk) return code;
-    character[0] = cursor->separator;
-    if ((code = writer.Write("Separator", character)) != orm::kOk) return code;
+    const char* delimiter = text(cursor->delimiter) != nullptr ? text(cursor->delimiter) : character;
+    if (cursor->delimiter != 0 && (code = writer.Write("Delimiter", delimiter)) != orm::kOk) return code;
+    char separator[2] = {cursor->separator, '\0'};
+    const char* written = text(cursor->separator) != nullptr ? text(cursor->separator) : separator;
+    if ((code = writer.Write("Separator", written)) != orm::kOk) return code;
   }
   char language[32] = {};
   host::EngLangName(cursor->textFile->langDriver, language);
