@@ -284,6 +284,10 @@ TEST(ProfileFiles, FifoIsRefusedWithoutWaiting) {
     return false;
   };
   EXPECT_TRUE(finishes([&] { EXPECT_EQ(Read(fifo, "T", "Filetype", "none").text, "none"); }));
+  EXPECT_TRUE(finishes([&] {
+    char value[8];
+    EXPECT_EQ(platform::ProfileSection(fifo.c_str(), "T").Get("Filetype", "", value, sizeof value), 0);
+  }));
   EXPECT_TRUE(
       finishes([&] { EXPECT_FALSE(platform::WritePrivateProfileString("T", "k", "v", fifo.c_str())); }));
   ::setenv("ORMIX_WININI", fifo.c_str(), 1);
