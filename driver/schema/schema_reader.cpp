@@ -165,6 +165,19 @@ int16_t ReadNumber(const char* item) {
   return host::EngTextToShort(SkipBlanks(item));
 }
 
+// True when the item's digits stay within 16-bit numbers: beyond them the
+// reading saturates, and the field would lie elsewhere than the schema says.
+bool NumberInRange(const char* item) {
+  item = SkipBlanks(item);
+  if (*item == '-' || *item == '+') ++item;
+  int32_t value = 0;
+  for (; *item >= '0' && *item <= '9'; ++item) {
+    value = value * 10 + (*item - '0');
+    if (value > INT16_MAX) return false;
+  }
+  return true;
+}
+
 // One field entry: name, type word, width, decimals, then offsets (the last
 // one given wins).
 uint16_t ParseField(char* value, char delimiter, FieldDesc* field) {
@@ -176,6 +189,7 @@ uint16_t ParseField(char* value, char delimiter, FieldDesc* field) {
   if (type == nullptr) return orm::kMalformed;
   field->type = FieldType(type);
   for (int item = 0; const char* number = NextItem(rest); ++item) {
+    if (!NumberInRange(number)) return orm::kOutOfRange;
     auto n = static_cast<uint16_t>(ReadNumber(number));
     if (item == 0) {
       field->units1 = n;

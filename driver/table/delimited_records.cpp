@@ -335,6 +335,7 @@ uint16_t PutFieldIn(TableCursor* cursor, uint16_t field, char* record, uint32_t 
   const bool isText = d.type == orm::kCharacter;
   const char delimiter = cursor->delimiter;
   const auto* text = static_cast<const char*>(value);
+  if (text != nullptr && !ConverterFits(cursor, f)) return orm::kValueTooWide;
 
   // Where field n - 1 ends. Without the cache the text already in the record
   // is walked; fields missing before n are written empty, and fields after
@@ -472,8 +473,11 @@ uint16_t DelimitedPutField(TableCursor* cursor, uint16_t field, void* record, co
   return PutFieldIn(cursor, field, static_cast<char*>(record), RecordImageLength(cursor), value);
 }
 
-uint16_t RebuildRecord(TableCursor* cursor, void* output, const char* line, uint16_t lineLength,
-                       void* scratch) {
+uint16_t RebuildRecord(TableCursor* cursor, void* output, const char* line, uint16_t lineLength) {
+  char* scratch = cursor->scratchRecord;
+  // The scratch record takes the record image and then each value in turn;
+  // a layout whose values it cannot hold is refused rather than overrun.
+  if (scratch == nullptr || RecordImageLength(cursor) > cursor->scratchSize) return orm::kNotPossible;
   const uint16_t mode = cursor->translationMode;
   if (mode != kLogicalMode) {
     uint16_t code = cursor->ops->setProperty(cursor, kPropTranslationMode, kLogicalMode, 0);
@@ -489,6 +493,11 @@ uint16_t RebuildRecord(TableCursor* cursor, void* output, const char* line, uint
   for (uint16_t i = 1; i <= n && code == orm::kOk; ++i) {
     const uint16_t t = cursor->mapCount != 0 ? cursor->mapFieldNumbers[i - 1] : i;
     uint16_t blank = 0;
+    ResolvedField f;
+    if (ResolveForGet(cursor, t, &f) && ValueSize(cursor, f) > cursor->scratchSize) {
+      code = orm::kNotPossible;
+      break;
+    }
     code = GetFieldIn(cursor, t, const_cast<char*>(line), lineLength, scratch, &blank);
     if (code == orm::kOk) code = cursor->ops->putField(cursor, i, output, blank ? nullptr : scratch);
   }

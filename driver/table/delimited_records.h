@@ -21,11 +21,12 @@ uint16_t DelimitedPutField(orm::TableCursor* cursor, uint16_t field, void* recor
 
 // Rebuilds the line of `lineLength` bytes field by field into `output`, in
 // logical translation mode: each field of the cursor's view is read from the
-// line into `scratch` and written with the cursor's put-field entry (the
-// delimited one gives a new delimited line of the mapped fields, the fixed
-// one a fixed-layout image). The first failure is the result.
-uint16_t RebuildRecord(orm::TableCursor* cursor, void* output, const char* line, uint16_t lineLength,
-                       void* scratch);
+// line into the cursor's scratch record and written with the cursor's
+// put-field entry (the delimited one gives a new delimited line of the
+// mapped fields, the fixed one a fixed-layout image). The first failure is
+// the result; kNotPossible when the scratch record cannot hold the record
+// image or a value.
+uint16_t RebuildRecord(orm::TableCursor* cursor, void* output, const char* line, uint16_t lineLength);
 
 // A field cut out of a delimited text.
 struct FieldText {

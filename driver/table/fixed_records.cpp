@@ -89,6 +89,7 @@ uint16_t FixedPutField(orm::TableCursor* cursor, uint16_t field, void* record, c
     std::memset(place, ' ', f.physical->length);
     return orm::kOk;
   }
+  if (!ConverterFits(cursor, f)) return orm::kValueTooWide;
   // A line end in a text would split the record into two lines.
   if (f.physical->type == orm::kCharacter) {
     const auto* text = static_cast<const char*>(value);
@@ -125,7 +126,7 @@ uint16_t TranslateLine(orm::TableCursor* cursor, const char* line, void* record,
   // the last record's fields no longer hold.
   ResetFieldCaches(cursor);
   if ((cursor->layoutFromSchema && cursor->mapCount != 0) || cursor->filterState != 0)
-    return RebuildRecord(cursor, record, line, length, cursor->scratchRecord);
+    return RebuildRecord(cursor, record, line, length);
   // The line as read, line end included. A line longer than the record
   // image is cut, and a last line without line end is given one, so that a
   // field walk always stops inside the image.

@@ -347,6 +347,7 @@ void FreeCursorParts(TableCursor* cursor) {
   host::EngFree(cursor->workBlock);
   cursor->workBlock = nullptr;
   cursor->scratchRecord = nullptr;
+  cursor->scratchSize = 0;
   if (cursor->filterState != 0) {
     if (cursor->filterExpr != nullptr) {
       host::EngFree(cursor->filterPrepared);
@@ -435,6 +436,11 @@ void MakeTableTypeName(const TableCursor* cursor, char* typeName) {
   if (cursor->newLineEnd == kLineEndLF) std::strcat(typeName, "+lf");
 }
 
+static uint16_t AllocTableWorkBlock(TableCursor* cursor) {
+  return AllocWorkBlock(cursor, ScratchBytes(cursor->recordLength, cursor->fieldCount, cursor->baseLogical,
+                                             cursor->fieldCount));
+}
+
 uint16_t LoadTableLayout(TableCursor* cursor, const char* tableName) {
   if (cursor->useSchema) {
     uint16_t count = 0;
@@ -442,13 +448,13 @@ uint16_t LoadTableLayout(TableCursor* cursor, const char* tableName) {
     if (code == orm::kOk) {
       if ((code = SettleSchemaLayout(cursor, count)) != orm::kOk) return code;
       cursor->layoutFromSchema = 1;
-      return AllocWorkBlock(cursor, cursor->recordLength, cursor->fieldCount);
+      return AllocTableWorkBlock(cursor);
     }
     if (code != orm::kNoSchema) return code;
   }
   uint16_t code = LayoutFromFirstLine(cursor);
   if (code != orm::kOk) return code;
-  return AllocWorkBlock(cursor, cursor->recordLength, cursor->fieldCount);
+  return AllocTableWorkBlock(cursor);
 }
 
 // After the layout: where the records start, the end-mark rule, and the

@@ -65,8 +65,13 @@ struct TextFile {
   uint16_t handle;
   uint8_t cacheId;
   uint16_t cacheBlock;  // pin of the block the record layer holds
-  uint16_t blockSize;   // 4096
-  uint32_t dataSize;    // data bytes, a final Ctrl-Z not counted
+  // The block the record layer keeps pinned between reads (null: none), so
+  // that lines of one block are read without a pin and an unpin each; its
+  // pin is `cacheBlock`.
+  char* keptData;
+  uint32_t keptBlock;
+  uint16_t blockSize;  // 4096
+  uint32_t dataSize;   // data bytes, a final Ctrl-Z not counted
   uint16_t dirty;
   char* buffer;         // line buffer
   uint16_t bufferSize;  // 4096, or 32768 once replaced
@@ -98,6 +103,8 @@ inline constexpr uint16_t kOpenReadOnly = 1;
 uint16_t TextFileOpen(const char* path, uint16_t openMode, uint16_t shareMode, orm::TextFile** out,
                       uint16_t temporary);
 uint16_t TextFileFlush(orm::TextFile* file);
+// Unpins the block kept pinned between reads, if there is one.
+void ReleaseKeptBlock(orm::TextFile* file);
 uint16_t TextFileRelease(orm::TextFile* file);
 
 // The block operations the cache calls; block numbers count from 1.
