@@ -147,13 +147,13 @@ TEST_F(Sniff, RefusesWhatIsNoTable) {
   struct Case {
     const char* name;
     const char* data;  // null: not written
+    size_t length;
     uint16_t expected;
-  } cases[] = {{"missing.csv", nullptr, orm::kEngFileNotFound},
-               {"empty.csv", "\n\n", orm::kSniffEmpty},
-               {"binary.csv", "a,b\n\0\1\2", orm::kSniffBinary}};
+  } cases[] = {{"missing.csv", nullptr, 0, orm::kEngFileNotFound},
+               {"empty.csv", "\n\n", 2, orm::kSniffEmpty},
+               {"binary.csv", "a,b\n\0\1\2", 7, orm::kSniffBinary}};
   for (const Case& k : cases) {
-    if (k.data != nullptr)
-      dir_.Write(k.name, std::string(k.data, k.name[0] == 'b' ? 9 : std::strlen(k.data)));
+    if (k.data != nullptr) dir_.Write(k.name, std::string(k.data, k.length));
     sniff::Result r;
     std::string error;
     EXPECT_EQ(sniff::SniffFile(dir_.File(k.name), {}, &r, &error), k.expected) << k.name;
