@@ -311,8 +311,8 @@ uint16_t WriteDelimitedLines(TableCursor* cursor, uint32_t* count, const char* l
 
 // Before records are appended: bytes after the last record that are no
 // record (end marks, a stray line end) are dropped, a last line without
-// line end is ended with the table's line end, and an empty table with a
-// header line gets its header first.
+// line end is ended with the table's line end, and an empty delimited
+// table with a header line gets its header first.
 uint16_t PrepareAppend(TableCursor* cursor) {
   TextFile* file = cursor->textFile;
   SettleEndMark(cursor);
@@ -331,7 +331,7 @@ uint16_t PrepareAppend(TableCursor* cursor) {
       return AppendBytes(cursor, lineEnd.data(), static_cast<uint16_t>(lineEnd.size()));
     return orm::kOk;
   }
-  if (!cursor->header || cursor->layoutFromSchema == 0) return orm::kOk;
+  if (!cursor->header || cursor->layoutFromSchema == 0 || cursor->fixedFormat) return orm::kOk;
   uint16_t length = 0;
   uint16_t code = WriteHeaderLine(cursor, cursor->workBlock, orm::kWorkArea, &length);
   if (code == orm::kOk) code = AppendBytes(cursor, cursor->workBlock, length);

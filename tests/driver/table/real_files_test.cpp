@@ -395,6 +395,30 @@ TEST_F(RealFiles, WrittenSchemaKeepsDialectHeaderTabAndLineEnd) {
   EXPECT_EQ(Close(c), orm::kOk);
 }
 
+TEST_F(RealFiles, CsvUnderAMapAndAFilterRebuildsWholeTexts) {
+  CursorObject* c = OpenLogical(Fixture("quoting.csv"), kQuotingSchema, "FLATFILE");
+  orm::FieldDesc map[2]{};
+  std::strcpy(map[0].name, "text");
+  std::strcpy(map[1].name, "id");
+  ASSERT_EQ(c->ops->setFieldMap(c, 2, map), orm::kOk);
+  Rows rows = ReadRows(c);
+  ASSERT_EQ(rows.size(), 10u);
+  EXPECT_EQ(rows[1], (std::vector<std::string>{"ha \"ha\" ha", "2"}));
+  EXPECT_EQ(rows[3], (std::vector<std::string>{"two\nlines", "4"}));
+  EXPECT_EQ(rows[7], (std::vector<std::string>{"crlf\r\ninside", "8"}));
+  EXPECT_EQ(Close(c), orm::kOk);
+}
+
+TEST_F(RealFiles, FixedTableWithHeaderLine) {
+  const char* fixed =
+      "[T]\r\nFiletype=Fixed\r\nHeader=Yes\r\nLineEnd=LF\r\nField1=NAME,Char,05,00,00\r\n"
+      "Field2=C,Char,01,00,05\r\n";
+  CursorObject* c = OpenTable("NAME C\nann  x\nbob  y\n", fixed, "FLATFILE", kLogical);
+  EXPECT_EQ(ReadRows(c), (Rows{{"ann", "x"}, {"bob", "y"}}));
+  EXPECT_EQ(ReadRows(c, false), (Rows{{"ann", "x"}, {"bob", "y"}}));
+  EXPECT_EQ(Close(c), orm::kOk);
+}
+
 TEST_F(RealFiles, OpenWithScanAndHeaderFaultSweep) {
   dir_.Write("t.txt", Fixture("quoting.csv"));
   CursorObject* opened = nullptr;
