@@ -419,6 +419,16 @@ TEST_F(RealFiles, FixedTableWithHeaderLine) {
   EXPECT_EQ(Close(c), orm::kOk);
 }
 
+TEST_F(RealFiles, CsvRecordLongerThanItsImageKeepsItsLaterFields) {
+  const char* schema =
+      "[T]\r\nFiletype=Delimited\r\nDialect=CSV\r\nDelimiter=\"\r\nSeparator=,\r\n"
+      "Field1=A,Char,3,00\r\nField2=B,Char,3,00\r\n";
+  const std::string longText(40, 'x');
+  CursorObject* c = OpenLogical("\"" + longText + "\",\"b\"\"c\"\r\nab,cd\r\n", schema, "FLATFILE");
+  EXPECT_EQ(ReadRows(c), (Rows{{"xxx", "b\"c"}, {"ab", "cd"}}));
+  EXPECT_EQ(Close(c), orm::kOk);
+}
+
 TEST_F(RealFiles, OpenWithScanAndHeaderFaultSweep) {
   dir_.Write("t.txt", Fixture("quoting.csv"));
   CursorObject* opened = nullptr;
