@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "fault_sweep.h"
+#include "orm/client_context.h"
+#include "orm/services.h"
 #include "records_fixture.h"
 
 namespace {
@@ -333,6 +335,24 @@ TEST_F(RealFiles, RefusedPutLeavesTheRecordUsable) {
   ASSERT_EQ(c->ops->insertRecord(c, 0, record.data(), 0, nullptr), orm::kOk);
   EXPECT_EQ(Close(c), orm::kOk);
   EXPECT_EQ(FileText(), "ab,7,cd\r\n\x1a");
+}
+
+TEST_F(RealFiles, NumberHoldingTheSeparatorIsRefusedUndelimited) {
+  auto* context = static_cast<char*>(EngCurrentContext());
+  context[orm::context::kNumberFormat + orm::context::kDecimalSeparator] = ',';
+  context[orm::context::kNumberFormat + orm::context::kThousandSeparator] = '.';
+  const char* schema =
+      "[T]\r\nFiletype=Delimited\r\nSeparator=,\r\nField1=F,Float,06,01\r\nField2=C,Char,05,00\r\n";
+  CursorObject* c = OpenLogical("", schema, "FLATFILE");
+  std::vector<char> record = Blank(c);
+  const double value = 1.5;
+  EXPECT_EQ(c->ops->putField(c, 1, record.data(), &value), orm::kTextReadsBack);
+  ASSERT_EQ(c->ops->putField(c, 1, record.data(), nullptr), orm::kOk);
+  ASSERT_EQ(c->ops->putField(c, 2, record.data(), "x"), orm::kOk);
+  EXPECT_EQ(Line(record), ",x\r\n");
+  EXPECT_EQ(Close(c), orm::kOk);
+  context[orm::context::kNumberFormat + orm::context::kDecimalSeparator] = '.';
+  context[orm::context::kNumberFormat + orm::context::kThousandSeparator] = ',';
 }
 
 TEST_F(RealFiles, LineEndsInFixedRecordsAreRefused) {
