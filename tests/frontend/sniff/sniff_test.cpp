@@ -85,6 +85,20 @@ TEST_F(Sniff, QuotingCsv) {
   EXPECT_EQ(ReadWithSchema("q.csv", r), expected);
 }
 
+TEST_F(Sniff, TheExampleFile) {
+  std::ifstream in(std::string(ORM_EXAMPLES) + "/people.csv", std::ios::binary);
+  const sniff::Result r = SniffOk("people.csv", std::string(std::istreambuf_iterator<char>(in), {}));
+  EXPECT_EQ(r.lineEnd, "LF");
+  EXPECT_TRUE(r.header);
+  EXPECT_EQ(Describe(r), (std::vector<std::string>{"name:Char:13", "city:Char:10", "joined:Char:10",
+                                                   "visits:Long:11", "note:Char:38"}));
+  EXPECT_EQ(
+      ReadWithSchema("people.csv", r),
+      (Rows{{"Ada Lovelace", "London", "1843-09-05", "3", "wrote the first program, on paper"},
+            {"Hopper, Grace", "Arlington", "1952-05-01", "12", "said \"it is easier to ask forgiveness\""},
+            {"Alan Turing", "Manchester", "1950-10-01", "7", ""}}));
+}
+
 TEST_F(Sniff, TsvWithHeaderAndLf) {
   const sniff::Result r = SniffOk("h.tsv", Fixture("header.tsv"));
   EXPECT_EQ(r.separator, '\t');
