@@ -388,16 +388,20 @@ TEST_F(RealFiles, AppendsEndTheLastLineFirst) {
 
 TEST_F(RealFiles, WriteRecordsEndTheLastLineAndFollowTheTablesLineEnd) {
   const char* fixed = "[T]\r\nFiletype=Fixed\r\nField1=A,Char,03,00,00\r\n";
+  // A record holding a line end is refused whole, before anything changes.
   CursorObject* c = OpenTable("one\ntwo", fixed, "FLATFILE", 0);
-  const char records[] = "abc\r\ndef\r\n";
+  const char broken[] = "abc\r\na\nb\r\n";
   uint32_t count = 2;
-  ASSERT_EQ(c->ops->writeRecords(c, &count, records, nullptr), orm::kOk);
-  EXPECT_EQ(count, 2u);
-  // A record holding a line end is refused whole.
-  const char broken[] = "a\nb\r\n";
-  count = 1;
   EXPECT_EQ(c->ops->writeRecords(c, &count, broken, nullptr), orm::kLineEndInText);
   EXPECT_EQ(count, 0u);
+  EXPECT_EQ(Close(c), orm::kOk);
+  EXPECT_EQ(FileText(), "one\ntwo");
+
+  c = OpenOrFail("t.txt", "FLATFILE", 0);
+  const char records[] = "abc\r\ndef\r\n";
+  count = 2;
+  ASSERT_EQ(c->ops->writeRecords(c, &count, records, nullptr), orm::kOk);
+  EXPECT_EQ(count, 2u);
   EXPECT_EQ(Close(c), orm::kOk);
   EXPECT_EQ(FileText(), "one\ntwo\nabc\ndef\n");
 }
