@@ -253,9 +253,12 @@ uint16_t AppendBytes(TableCursor* cursor, const void* data, uint16_t count) {
   const uint32_t endBlock = file->endBlock;
   if (count > static_cast<uint32_t>(INT32_MAX) - start) return orm::kOutOfRange;
   if (count != 0) {
+    // The file must still be the one opened, and have room for the bytes.
+    uint16_t code = textfile::PrepareAppend(file, start + count);
+    if (code != orm::kOk) return code;
     // A block that begins at the end of the data holds none of it.
     BlockPin pin(file);
-    uint16_t code = pin.Get(BlockOf(start), InBlock(start) == 0);
+    code = pin.Get(BlockOf(start), InBlock(start) == 0);
     if (code != orm::kOk) return code;
     // The new length holds while the bytes are copied, so that a block the
     // cache writes back meanwhile takes them to the file.
@@ -268,6 +271,7 @@ uint16_t AppendBytes(TableCursor* cursor, const void* data, uint16_t count) {
       if ((code = pin.Get(BlockOf(start + done), true)) != orm::kOk) {
         file->dataSize = start;
         file->endBlock = endBlock;
+        textfile::AbandonAppend(file);
         return code;
       }
       const uint32_t take = std::min<uint32_t>(count - done, orm::kBlockSize);

@@ -43,6 +43,10 @@ inline constexpr uint16_t kSchemaExists = 0x3301;
 inline constexpr uint16_t kLineTooLong = 0x3302;  // a line longer than the 32768-byte line buffer
 inline constexpr uint16_t kPathTooLong = 0x3303;  // a table path that does not fit 81 characters
 inline constexpr uint16_t kTableExists = 0x3304;  // create without overwrite over an existing data file
+inline constexpr uint16_t kWriterElsewhere = 0x3320;  // the writer lock is held by another open of the file
+inline constexpr uint16_t kNoSpace = 0x3321;          // the file system refuses to grow the file
+inline constexpr uint16_t kFileShrunk = 0x3322;       // the data file is shorter than the driver knew
+inline constexpr uint16_t kFileReplaced = 0x3323;     // the data file was deleted or replaced while open
 
 // The engine's own codes; the text file layer maps the three file codes.
 inline constexpr uint16_t kEngFileNotFound = 0x2B02;
@@ -98,6 +102,10 @@ inline constexpr ResultEntry kResultTable[] = {
     {kLineTooLong, "a line is longer than 32768 bytes"},
     {kPathTooLong, "the table path is longer than 81 characters"},
     {kTableExists, "the data file already exists"},
+    {kWriterElsewhere, "another process has the table open for writing"},
+    {kNoSpace, "the file system has no room for the data"},
+    {kFileShrunk, "the data file was cut short by another program while open"},
+    {kFileReplaced, "the data file was deleted or replaced by another program while open"},
     {kEngFileNotFound, "file not found"},
     {kEngAccessDenied, "access denied"},
     {kEngBadHandle, "no such file handle, cache, pin or resource"},
