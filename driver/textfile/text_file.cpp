@@ -83,7 +83,8 @@ uint16_t DropUnfinishedLine(TextFile* file) {
     int32_t at = 0;
     uint16_t done = 0;
     if (host::EngFileSeek(file->handle, static_cast<int32_t>(end - take), 0, &at) != orm::kOk ||
-        host::EngFileRead(file->handle, chunk, static_cast<uint16_t>(take), &done) != orm::kOk || done != take)
+        host::EngFileRead(file->handle, chunk, static_cast<uint16_t>(take), &done) != orm::kOk ||
+        done != take)
       return orm::kReadFailed;
     for (uint32_t i = take; i > 0; --i)
       if (chunk[i - 1] == '\r' || chunk[i - 1] == '\n') {
