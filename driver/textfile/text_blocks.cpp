@@ -2,7 +2,8 @@
 // writes a text file.
 //
 // Reads accept a short last block and pad it with blanks. Writes keep one
-// Ctrl-Z directly behind the last byte of data: the block in which the byte
+// Ctrl-Z directly behind the last byte of data (none in a table whose lines
+// end in LF alone, which stays a plain text file): the block in which the byte
 // after the data falls is written up to the data and the mark; a block that
 // lies wholly beyond it holds no data and is not written, so that bytes
 // beyond the data never reach the file and never become data at the next
@@ -72,8 +73,9 @@ uint16_t ReadRange(TextFile* file, uint32_t first, void* buffer, uint16_t count,
   return orm::kOk;
 }
 
-bool UsesEndMark(const TextFile*) {
-  return true;
+// Tables whose lines end in LF alone get no end mark.
+bool UsesEndMark(const TextFile* file) {
+  return !file->noEndMark;
 }
 
 // Writes bytes at the file's current position, in pieces of a 16-bit count.
