@@ -68,7 +68,8 @@ void ReadEveryWay(CursorObject* c, uint8_t steps) {
     c->ops->relativeRecord(c, distance, 0, record.data(), nullptr, 0, 0);
   }
   if (marked && c->ops->setToBookmark(c, &first) == orm::kOk &&
-      c->ops->currentRecord(c, 0, record.data(), nullptr) == orm::kOk && c->ops->getBookmark(c, &here) == orm::kOk) {
+      c->ops->currentRecord(c, 0, record.data(), nullptr) == orm::kOk &&
+      c->ops->getBookmark(c, &here) == orm::kOk) {
     int16_t order = 1;
     if (c->ops->compareBookmarks(c, &first, &here, &order) == orm::kOk && order != 0)
       fuzz::Finding("a bookmark does not lead back to its record");

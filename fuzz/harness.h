@@ -62,8 +62,8 @@ class Harness {
   }
   void Remove(const std::string& name) const { ::unlink(Path(name).c_str()); }
 
-  uint16_t Open(const std::string& name, const char* type, uint16_t translationMode, orm::CursorObject** cursor,
-                uint16_t openMode = 0) {
+  uint16_t Open(const std::string& name, const char* type, uint16_t translationMode,
+                orm::CursorObject** cursor, uint16_t openMode = 0) {
     *cursor = nullptr;
     const std::string path = Path(name);
     return driver_->ops->openTable(driver_, database_, path.c_str(), type, nullptr, nullptr, 0, openMode, 1,
@@ -86,9 +86,11 @@ class Harness {
     if (EngHostDriverLoad(ORM_LIB_DIR "/libormflt01.so", &driver_) != orm::kOk) Finding("driver not loaded");
     if (EngHostDatabaseOpen(dir_.c_str(), &database_) != orm::kOk) Finding("no database");
     live_ = EngHostLiveBlocks();
+    // The directory goes at exit; the harness itself may be gone by then.
+    static char removal[512];
+    std::snprintf(removal, sizeof removal, "rm -rf %s", dir_.c_str());
     std::atexit([] {
-      std::string command = "rm -rf " + Get().dir_;
-      if (std::system(command.c_str()) != 0) std::fprintf(stderr, "directory left behind\n");
+      if (std::system(removal) != 0) std::fprintf(stderr, "directory left behind\n");
     });
   }
 
