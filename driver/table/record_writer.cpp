@@ -411,9 +411,19 @@ uint16_t InsertRecord(TableCursor* cursor, uint16_t, void* record, uint16_t) {
   const std::string_view lineEnd = LineEndText(TableLineEnd(cursor));
   uint16_t length = 0;
   if (!cursor->fixedFormat) {
-    std::memcpy(cursor->workBlock, image, line.text);
-    std::memcpy(cursor->workBlock + line.text, lineEnd.data(), lineEnd.size());
-    length = static_cast<uint16_t>(line.text + lineEnd.size());
+    // A record of blank fields only would be an empty line, which is no
+    // record at the end of the table: it gets one separator (two empty
+    // fields), or without one an empty delimited text.
+    char empty[2] = {cursor->separator, '\0'};
+    if (cursor->separator == '\0') empty[0] = empty[1] = cursor->delimiter;
+    uint16_t text = line.text;
+    if (text == 0 && empty[0] != '\0') {
+      image = empty;
+      text = empty[1] != '\0' ? 2 : 1;
+    }
+    std::memcpy(cursor->workBlock, image, text);
+    std::memcpy(cursor->workBlock + text, lineEnd.data(), lineEnd.size());
+    length = static_cast<uint16_t>(text + lineEnd.size());
   } else {
     length = CopyFixedRecord(image, cursor->workBlock, limit, lineEnd);
   }
