@@ -161,9 +161,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       uint16_t blank = 0;
       const uint16_t code = c->ops->getField(c, f + 1, record.data(), got, &blank);
       if (!values[f].set) continue;
-      // A text of nothing but blanks is a blank field.
+      // A text of nothing but blanks is a blank field (or, in the CSV
+      // dialect, blanks).
       if (kFields[f].kind == kText && values[f].text.find_first_not_of(' ') == std::string::npos) {
-        if (blank == 0 && got[0] != '\0') fuzz::Finding("a blank text reads back as a text");
+        if (blank == 0 && std::string(got).find_first_not_of(' ') != std::string::npos)
+          fuzz::Finding("a blank text reads back as a text");
         continue;
       }
       if (code != orm::kOk || blank != 0) {
