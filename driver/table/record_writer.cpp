@@ -353,9 +353,12 @@ uint16_t AppendBytes(TableCursor* cursor, const void* data, uint16_t count) {
   const uint32_t endBlock = file->endBlock;
   if (count > static_cast<uint32_t>(INT32_MAX) - start) return orm::kOutOfRange;
   if (count != 0) {
+    // The file must still be the one opened, and have room for the bytes.
+    uint16_t code = textfile::PrepareAppend(file, start + count);
+    if (code != orm::kOk) return code;
     // A block that begins at the end of the data holds none of it.
     BlockPin pin(file);
-    uint16_t code = pin.Get(BlockOf(start), InBlock(start) == 0);
+    code = pin.Get(BlockOf(start), InBlock(start) == 0);
     if (code != orm::kOk) return code;
     // The new length holds while the bytes are copied, so that a block the
     // cache writes back meanwhile takes them to the file.
@@ -368,6 +371,7 @@ uint16_t AppendBytes(TableCursor* cursor, const void* data, uint16_t count) {
       if ((code = pin.Get(BlockOf(start + done), true)) != orm::kOk) {
         file->dataSize = start;
         file->endBlock = endBlock;
+        textfile::AbandonAppend(file);
         return code;
       }
       const uint32_t take = std::min<uint32_t>(count - done, orm::kBlockSize);
@@ -412,9 +416,19 @@ uint16_t InsertRecord(TableCursor* cursor, uint16_t, void* record, uint16_t) {
   const std::string_view lineEnd = LineEndText(TableLineEnd(cursor));
   uint16_t length = 0;
   if (!cursor->fixedFormat) {
-    std::memcpy(cursor->workBlock, image, line.text);
-    std::memcpy(cursor->workBlock + line.text, lineEnd.data(), lineEnd.size());
-    length = static_cast<uint16_t>(line.text + lineEnd.size());
+    // A record of blank fields only would be an empty line, which is no
+    // record at the end of the table: it gets one separator (two empty
+    // fields), or without one an empty delimited text.
+    char empty[2] = {cursor->separator, '\0'};
+    if (cursor->separator == '\0') empty[0] = empty[1] = cursor->delimiter;
+    uint16_t text = line.text;
+    if (text == 0 && empty[0] != '\0') {
+      image = empty;
+      text = empty[1] != '\0' ? 2 : 1;
+    }
+    std::memcpy(cursor->workBlock, image, text);
+    std::memcpy(cursor->workBlock + text, lineEnd.data(), lineEnd.size());
+    length = static_cast<uint16_t>(text + lineEnd.size());
   } else {
     length = CopyFixedRecord(image, cursor->workBlock, limit, lineEnd);
   }
