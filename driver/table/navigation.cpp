@@ -29,11 +29,30 @@ void ClearProperties(orm::RecordProperties* props) {
 }
 
 // True when no record starts at `offset`.
-bool AtRecordsEnd(orm::TextFile* file, uint32_t offset) { return offset >= RecordsEnd(file); }
+bool AtRecordsEnd(orm::TextFile* file, uint32_t offset) {
+  return offset >= RecordsEnd(file);
+}
+
+// The length of the line that ends at `offset`; the last answer is kept
+// until a block changes or the data grows.
+uint16_t LineBefore(orm::TextFile* file, uint32_t offset, uint16_t* length) {
+  if (file->stepLength != 0 && file->stepFrom == offset && file->stepChanges == file->changeCount &&
+      file->stepDataSize == file->dataSize) {
+    *length = file->stepLength;
+    return orm::kOk;
+  }
+  const uint16_t code = PrevLineLength(file, offset, length);
+  if (code != orm::kOk) return code;
+  file->stepFrom = offset;
+  file->stepLength = *length;
+  file->stepChanges = file->changeCount;
+  file->stepDataSize = file->dataSize;
+  return orm::kOk;
+}
 
 uint16_t StepBack(TableCursor* cursor) {
   uint16_t length = 0;
-  uint16_t code = PrevLineLength(cursor->textFile, static_cast<uint32_t>(cursor->position), &length);
+  uint16_t code = LineBefore(cursor->textFile, static_cast<uint32_t>(cursor->position), &length);
   if (code != orm::kOk) return code;
   cursor->position -= length;
   --cursor->recordNumber;

@@ -75,6 +75,17 @@ struct TextFile {
   uint32_t recordsEnd;
   uint32_t recordsEndOf;
   uint16_t recordsEndKnown;
+  // Counts the blocks released modified: what was worked out from the bytes
+  // for an earlier count may no longer hold.
+  uint32_t changeCount;
+  // The last step back over a line: the line that ends at `stepFrom` is
+  // `stepLength` bytes long, as found for `stepChanges` and `stepDataSize`
+  // (stepLength 0: nothing remembered). A backward scan steps back over each
+  // line twice, once to find the record and once more from its end.
+  uint32_t stepFrom;
+  uint32_t stepChanges;
+  uint32_t stepDataSize;
+  uint16_t stepLength;
 };
 
 }  // namespace orm
