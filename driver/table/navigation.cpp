@@ -11,6 +11,7 @@
 #include "orm/result_codes.h"
 #include "table/filter_eval.h"
 #include "table/navigation.h"
+#include "table/record_text.h"
 
 namespace table {
 namespace {
@@ -33,26 +34,28 @@ bool AtRecordsEnd(orm::TextFile* file, uint32_t offset) {
   return offset >= RecordsEnd(file);
 }
 
-// The length of the line that ends at `offset`; the last answer is kept
-// until a block changes or the data grows.
-uint16_t LineBefore(orm::TextFile* file, uint32_t offset, uint16_t* length) {
-  if (file->stepLength != 0 && file->stepFrom == offset && file->stepChanges == file->changeCount &&
-      file->stepDataSize == file->dataSize) {
-    *length = file->stepLength;
+// The length of the record that ends at `offset`; the last answer is kept
+// until a block changes, the data grows or the first record moves.
+uint16_t RecordBefore(TableCursor* cursor, uint32_t offset, uint16_t* length) {
+  const orm::TextFile* file = cursor->textFile;
+  if (cursor->stepLength != 0 && cursor->stepFrom == offset && cursor->stepChanges == file->changeCount &&
+      cursor->stepDataSize == file->dataSize && cursor->stepFirst == cursor->firstRecord) {
+    *length = cursor->stepLength;
     return orm::kOk;
   }
-  const uint16_t code = PrevLineLength(file, offset, length);
+  const uint16_t code = PrevRecordLength(cursor, offset, length);
   if (code != orm::kOk) return code;
-  file->stepFrom = offset;
-  file->stepLength = *length;
-  file->stepChanges = file->changeCount;
-  file->stepDataSize = file->dataSize;
+  cursor->stepFrom = offset;
+  cursor->stepLength = *length;
+  cursor->stepChanges = file->changeCount;
+  cursor->stepDataSize = file->dataSize;
+  cursor->stepFirst = cursor->firstRecord;
   return orm::kOk;
 }
 
 uint16_t StepBack(TableCursor* cursor) {
   uint16_t length = 0;
-  uint16_t code = LineBefore(cursor->textFile, static_cast<uint32_t>(cursor->position), &length);
+  uint16_t code = RecordBefore(cursor, static_cast<uint32_t>(cursor->position), &length);
   if (code != orm::kOk) return code;
   cursor->position -= length;
   --cursor->recordNumber;
@@ -81,7 +84,7 @@ uint16_t ReadRecordAt(TableCursor* cursor, uint32_t offset, void* record, uint16
   uint16_t code = EnsureLineBuffer(file, extent);
   if (code != orm::kOk) return code;
   std::memset(file->buffer, ' ', extent);
-  if ((code = ReadLine(file, offset, length)) != orm::kOk) return code;
+  if ((code = ReadRecordText(cursor, offset, length)) != orm::kOk) return code;
   if (record != nullptr &&
       (code = cursor->ops->translateLine(cursor, file->buffer, record, *length)) != orm::kOk)
     return code;
@@ -91,13 +94,16 @@ uint16_t ReadRecordAt(TableCursor* cursor, uint32_t offset, void* record, uint16
 }
 
 uint16_t NextRecord(TableCursor* cursor, uint16_t, void* record, orm::RecordProperties* props) {
+  // The records start after a byte-order mark and a header line.
+  if (cursor->position >= 0 && static_cast<uint32_t>(cursor->position) < cursor->firstRecord)
+    cursor->position = static_cast<int32_t>(cursor->firstRecord);
   for (;;) {
     if (AtRecordsEnd(cursor->textFile, static_cast<uint32_t>(cursor->position))) {
       cursor->pendingStatus = 0;
       cursor->atEnd = 1;
       return orm::kEndOfTable;
     }
-    if (cursor->pendingStatus != 0 && cursor->position != 0) {
+    if (cursor->pendingStatus != 0 && !BeforeFirstRecord(cursor)) {
       uint16_t code = StepBack(cursor);
       if (code != orm::kOk) return code;
     }
@@ -123,11 +129,11 @@ uint16_t NextRecord(TableCursor* cursor, uint16_t, void* record, orm::RecordProp
 uint16_t PriorRecord(TableCursor* cursor, uint16_t, void* record, orm::RecordProperties* props) {
   cursor->pendingStatus = 0;
   for (;;) {
-    if (cursor->position <= 0) break;
+    if (BeforeFirstRecord(cursor)) break;
     uint16_t code = StepBack(cursor);
     if (code != orm::kOk) return code;
     if (!cursor->atEnd) {
-      if (cursor->position <= 0) break;
+      if (BeforeFirstRecord(cursor)) break;
       if ((code = StepBack(cursor)) != orm::kOk) return code;
     }
     cursor->atEnd = 0;
@@ -146,17 +152,18 @@ uint16_t PriorRecord(TableCursor* cursor, uint16_t, void* record, orm::RecordPro
 
 uint16_t CurrentRecord(TableCursor* cursor, uint16_t, void* record, orm::RecordProperties* props) {
   if (cursor->pendingStatus != 0) return cursor->pendingStatus;
-  if (cursor->textFile->dataSize == 0) {
+  if (cursor->textFile->dataSize == 0 ||
+      (cursor->firstRecord != 0 && RecordsEnd(cursor->textFile) <= cursor->firstRecord)) {
     cursor->position = cursor->recordNumber = 0;
     return orm::kEndOfTable;
   }
-  if (cursor->position <= 0) {
+  if (BeforeFirstRecord(cursor)) {
     cursor->position = cursor->recordNumber = 0;
     return orm::kBeginOfTable;
   }
   if (cursor->atEnd) return orm::kEndOfTable;
   uint16_t length = 0;
-  uint16_t code = PrevLineLength(cursor->textFile, static_cast<uint32_t>(cursor->position), &length);
+  uint16_t code = PrevRecordLength(cursor, static_cast<uint32_t>(cursor->position), &length);
   if (code != orm::kOk) return code;
   return ReadRecordAt(cursor, static_cast<uint32_t>(cursor->position) - length, record, &length,
                       cursor->recordNumber - 1, props);
@@ -164,7 +171,7 @@ uint16_t CurrentRecord(TableCursor* cursor, uint16_t, void* record, orm::RecordP
 
 uint16_t RelativeRecord(TableCursor* cursor, int32_t count, uint16_t lock, void* record,
                         orm::RecordProperties* props, uint16_t, uint16_t) {
-  if (cursor->position <= 0 && count < 0) {
+  if (BeforeFirstRecord(cursor) && count < 0) {
     cursor->position = cursor->recordNumber = 0;
     return orm::kBeginOfTable;
   }
@@ -182,7 +189,7 @@ uint16_t RelativeRecord(TableCursor* cursor, int32_t count, uint16_t lock, void*
 
 uint16_t CountMoves(TableCursor* cursor, int32_t count, void* record, uint16_t* moved) {
   *moved = 0;
-  if (cursor->position <= 0 && count < 0) {
+  if (BeforeFirstRecord(cursor) && count < 0) {
     cursor->position = cursor->recordNumber = 0;
     return orm::kBeginOfTable;
   }

@@ -5,8 +5,8 @@
 // buffer of the record layer, the shared field layout and the language
 // driver handle. Data moves between the cache and the file only through the
 // four block operations, which keep one Ctrl-Z (26) directly behind the last
-// byte of data. The record lives from the first open of a path by a client
-// until the release that brings its use count to 0.
+// byte of data, except in a table whose lines end in LF alone. The record lives from the first open of a path
+// by a client until the release that brings its use count to 0.
 #pragma once
 
 #include <cstdint>
@@ -20,6 +20,12 @@ inline constexpr uint16_t kBlockSize = 4096;
 inline constexpr uint16_t kMaxPath = 81;  // characters of a path, 82-byte buffers
 inline constexpr uint16_t kPathBuffer = 82;
 inline constexpr uint8_t kEndOfFileMark = 26;
+
+// Line ends of a table's lines (TextFile::lineEnd, TableCursor::newLineEnd).
+inline constexpr uint16_t kLineEndNone = 0;  // no line end in the data yet
+inline constexpr uint16_t kLineEndCRLF = 1;
+inline constexpr uint16_t kLineEndCR = 2;
+inline constexpr uint16_t kLineEndLF = 3;
 
 // Part of a field layout: the two halves of a field's converter.
 struct FieldConverterPair {
@@ -78,14 +84,13 @@ struct TextFile {
   // Counts the blocks released modified: what was worked out from the bytes
   // for an earlier count may no longer hold.
   uint32_t changeCount;
-  // The last step back over a line: the line that ends at `stepFrom` is
-  // `stepLength` bytes long, as found for `stepChanges` and `stepDataSize`
-  // (stepLength 0: nothing remembered). A backward scan steps back over each
-  // line twice, once to find the record and once more from its end.
-  uint32_t stepFrom;
-  uint32_t stepChanges;
-  uint32_t stepDataSize;
-  uint16_t stepLength;
+  // The first line end of the data (0 while none is known) and the UTF-8
+  // byte-order mark at its start; `noEndMark` keeps the Ctrl-Z from being
+  // written behind the data (tables whose lines end in LF alone).
+  uint16_t lineEnd;
+  uint16_t markKnown;
+  uint16_t markLength;
+  uint16_t noEndMark;
 };
 
 }  // namespace orm

@@ -82,7 +82,8 @@ TEST_F(RecordWriting, InsertAfterALastLineWithoutLineEnd) {
   CursorObject* c = OpenTable("first A1  \r\nlast", kFixed);
   ASSERT_EQ(Insert(c, "secondB2"), orm::kOk);
   EXPECT_EQ(Close(c), orm::kOk);
-  EXPECT_EQ(FileText(), "first A1  \r\nlastsecondB2  \r\n\x1a");
+  // The last line is ended first: the new record is a line of its own.
+  EXPECT_EQ(FileText(), "first A1  \r\nlast\r\nsecondB2  \r\n\x1a");
 }
 
 TEST_F(RecordWriting, InsertADelimitedRecordBuiltByPutField) {
