@@ -83,8 +83,12 @@ uint16_t ReadRecordAt(TableCursor* cursor, uint32_t offset, void* record, uint16
   const uint32_t extent = LineExtent(cursor);
   uint16_t code = EnsureLineBuffer(file, extent);
   if (code != orm::kOk) return code;
-  std::memset(file->buffer, ' ', extent);
-  if ((code = ReadRecordText(cursor, offset, length)) != orm::kOk) return code;
+  // The line buffer holds the line, then blanks up to the extent.
+  if ((code = ReadRecordText(cursor, offset, length)) != orm::kOk) {
+    std::memset(file->buffer, ' ', extent);
+    return code;
+  }
+  if (*length < extent) std::memset(file->buffer + *length, ' ', extent - *length);
   if (record != nullptr &&
       (code = cursor->ops->translateLine(cursor, file->buffer, record, *length)) != orm::kOk)
     return code;
