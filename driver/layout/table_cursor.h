@@ -160,7 +160,7 @@ struct TableCursor {
   uint32_t stepDataSize;
   uint32_t stepFirst;
   uint16_t stepLength;
-  char* fieldText;       // CSV: a field's text with doubled delimiters reduced (kLongLineBuffer bytes)
+  char* fieldText;  // CSV: a field's text with doubled delimiters reduced (kLongLineBuffer bytes)
   TableCursorOps opsCopy;
 };
 
@@ -180,7 +180,11 @@ namespace table {
 
 // The length of the record image: the map's record length under a field
 // map, else the record length; a delimited table adds 3 bytes a field.
-uint16_t RecordImageLength(const orm::TableCursor* cursor);
+inline uint16_t RecordImageLength(const orm::TableCursor* cursor) {
+  uint32_t length = cursor->mapCount != 0 ? cursor->mapRecordLength : cursor->recordLength;
+  if (!cursor->fixedFormat) length += 3u * (cursor->mapCount != 0 ? cursor->mapCount : cursor->fieldCount);
+  return static_cast<uint16_t>(length > 0xFFFF ? 0xFFFF : length);
+}
 
 // Allocates the cursor's own field arrays for n fields (replacing old ones)
 // and sets the four own-array pointers.
