@@ -41,6 +41,14 @@ uint32_t FieldEnd(const TableCursor* cursor, const char* text, uint32_t at, uint
   const char delimiter = cursor->delimiter;
   const char separator = cursor->separator;
   const bool quoted = delimiter != 0 && at < limit && text[at] == delimiter;
+  if (!quoted) {
+    // The first separator or line end; a NUL separator is a line end anyway.
+    for (uint32_t i = at; i < limit; ++i) {
+      const char c = text[i];
+      if (c == separator || (static_cast<unsigned char>(c) <= '\r' && IsLineEnd(c))) return i;
+    }
+    return limit;
+  }
   char previous = 0;
   for (uint32_t i = at; i < limit; ++i) {
     const char c = text[i];

@@ -81,6 +81,9 @@ struct TextFile {
   uint32_t recordsEnd;
   uint32_t recordsEndOf;
   uint16_t recordsEndKnown;
+  // Counts the blocks released modified: what was worked out from the bytes
+  // for an earlier count may no longer hold.
+  uint32_t changeCount;
   // The first line end of the data (0 while none is known) and the UTF-8
   // byte-order mark at its start; `noEndMark` keeps the Ctrl-Z from being
   // written behind the data (tables whose lines end in LF alone).
