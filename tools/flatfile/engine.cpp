@@ -80,6 +80,7 @@ const EngineApi* LoadEngine(std::string* error) {
   ok &= Bind(module, "EngDecodeTime", &gApi.decodeTime, &missing);
   ok &= Bind(module, "EngEncodeTimestamp", &gApi.encodeTimestamp, &missing);
   ok &= Bind(module, "EngDecodeTimestamp", &gApi.decodeTimestamp, &missing);
+  ok &= Bind(module, "EngCurrentContext", &gApi.currentContext, &missing);
   if (!ok) {
     *error = std::string("the engine library ") +
              (gDirectory.empty() ? kEngineFile : gDirectory + "/" + kEngineFile) + " lacks " + missing;

@@ -27,6 +27,7 @@ struct EngineApi {
   uint16_t (*decodeTime)(uint32_t time, int16_t* hour, int16_t* minute, uint16_t* milliseconds);
   uint16_t (*encodeTimestamp)(uint32_t date, uint32_t time, double* stamp);
   uint16_t (*decodeTimestamp)(double stamp, uint32_t* date, uint32_t* time);
+  void* (*currentContext)();
 };
 
 // Loads the engine once; on failure `error` names the library and the places

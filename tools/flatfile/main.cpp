@@ -75,10 +75,19 @@ void AddTableFlags(CLI::App* verb, TableOptions* o) {
       ->group(group);
 }
 
+// A count: digits only, so that "-1" and "abc" are named as wrong.
+const CLI::Validator kCount(
+    [](std::string& text) {
+      if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != std::string::npos)
+        return std::string("'" + text + "' is not a whole number of 0 or more");
+      return std::string();
+    },
+    "N");
+
 void AddScanFlags(CLI::App* verb, ScanOptions* scan, std::vector<std::string>* where) {
   verb->add_flag("--backward,-b", scan->backward, "from the last record to the first");
-  verb->add_option("--offset", scan->offset, "records to skip first")->check(CLI::NonNegativeNumber);
-  verb->add_option("--limit,-n", scan->limit, "at most this many records")->check(CLI::NonNegativeNumber);
+  verb->add_option("--offset", scan->offset, "records to skip first")->check(kCount);
+  verb->add_option("--limit,-n", scan->limit, "at most this many records")->check(kCount);
   verb->add_option("--fields,-f", scan->fields, "the fields to show, in this order (a,b,c)")->delimiter(',');
   verb->add_option("--where,-w", *where, "FIELD OP VALUE with OP one of = <> < <= > >= (repeatable)")
       ->type_name("'FIELD OP VALUE'");
@@ -117,6 +126,7 @@ bool ParseWheres(const std::vector<std::string>& texts, std::vector<WhereClause>
 int main(int argc, char** argv) {
   CLI::App app{
       "flatfile: work with text tables (fixed-width and delimited files) through the ORMFLT01 driver"};
+  app.name("flatfile");
   app.set_version_flag("--version", "flatfile " FLATFILE_VERSION);
   app.require_subcommand(1);
   app.footer(
@@ -235,11 +245,13 @@ int main(int argc, char** argv) {
   import.inputHeader = !noHeader;
 
   std::vector<WhereClause> clauses;
-  if (!ParseWheres(where, &clauses) || !ApplyFormats(formats)) return kExitUsage;
+  if (!ParseWheres(where, &clauses)) return kExitUsage;
   show.scan.where = exp.scan.where = count.where = clauses;
 
   Session session;
   if (!session.Load()) return kExitFailed;
+  // The formats go into the engine's client block, so after it is loaded.
+  if (!ApplyFormats(formats)) return kExitUsage;
   orm::DriverObject* driver = session.driver();
   if (*showVerb) return Show(driver, show);
   if (*countVerb) return Count(driver, count);
