@@ -1,129 +1,91 @@
-// Reading benchmarks: a full forward scan with every field read, a full
-// backward scan, and as the yardstick of the same run a plain scan of the
-// same file's bytes for line ends (read and memchr). The run ends with each
-// scan's records per second and its ratio to the yardstick.
-#include <benchmark/benchmark.h>
+// Reading benchmarks: full scans of the fixed and the delimited table,
+// forwards and backwards, with every field read in logical mode (engine
+// values) or physical mode (canonical text), or moving over the records
+// only; the raw block transfer of read records; and, as the yardstick of
+// the same run, a plain scan of the same file's bytes for line ends (read
+// and memchr).
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <cstring>
-#include <map>
 #include <string>
 #include <vector>
 
-#include "orm/host_api.h"
-#include "orm/records.h"
+#include "bench_tables.h"
 #include "orm/result_codes.h"
-#include "orm/tables.h"
-#include "table_generator.h"
 
+namespace bench {
 namespace {
 
-constexpr uint32_t kRecords = 200000;
-
-struct Session {
-  bench::GeneratedTable table;
-  orm::DriverObject* driver = nullptr;
-  orm::EngineDatabase* database = nullptr;
-  orm::CursorObject* cursor = nullptr;
-  std::vector<char> record;
-  std::vector<char> value;
-
-  Session() {
-    table = bench::GenerateFixedTable(kRecords);
-    if (EngHostDriverLoad(ORM_LIB_DIR "/libormflt01.so", &driver) != orm::kOk) std::abort();
-    EngHostDatabaseOpen(table.directory.c_str(), &database);
-    if (driver->ops->openTable(driver, database, table.dataPath.c_str(), "FLATFILE", nullptr, nullptr, 0, 1,
-                               1, 0, 0, &cursor) != orm::kOk)
-      std::abort();
-    orm::CursorProperties props{};
-    cursor->ops->getProperties(cursor, &props);
-    record.resize(props.recordBufferSize);
-    value.resize(64);
-  }
-  ~Session() {
-    cursor->ops->close(cursor);
-    EngHostDatabaseClose(database);
-    EngHostDriverUnload(driver);
-    bench::RemoveTable(table);
-  }
-};
-
-Session& Shared() {
-  static Session session;
-  return session;
-}
-
-void SetCounters(benchmark::State& state, uint64_t records) {
-  state.SetItemsProcessed(static_cast<int64_t>(records));
-  state.SetBytesProcessed(static_cast<int64_t>(Shared().table.bytes) * state.iterations());
-}
-
-// Scans the whole table forwards or backwards, every iteration, calling
-// `onRecord` for each record read.
-template <typename OnRecord>
-void Scan(benchmark::State& state, bool forward, OnRecord onRecord) {
-  Session& s = Shared();
-  const orm::CursorOpsTable* ops = s.cursor->ops;
-  uint64_t records = 0;
+// Scans the whole table every iteration, reading every field of each record
+// when `fields` is set.
+void Scan(benchmark::State& state, Format format, uint16_t mode, bool forward, bool fields) {
+  BenchTable& t = Table(format);
+  orm::CursorObject* cursor = OpenCursor(t, t.table.dataPath, mode);
+  const orm::CursorOpsTable* ops = cursor->ops;
+  std::vector<char> record(RecordBufferSize(cursor));
+  char value[64];
   for (auto _ : state) {
-    forward ? ops->setToBeginning(s.cursor) : ops->setToEnd(s.cursor);
-    while ((forward ? ops->nextRecord(s.cursor, 0, s.record.data(), nullptr)
-                    : ops->priorRecord(s.cursor, 0, s.record.data(), nullptr)) == orm::kOk) {
-      onRecord(s);
+    uint32_t records = 0;
+    forward ? ops->setToBeginning(cursor) : ops->setToEnd(cursor);
+    while ((forward ? ops->nextRecord(cursor, 0, record.data(), nullptr)
+                    : ops->priorRecord(cursor, 0, record.data(), nullptr)) == orm::kOk) {
+      if (fields)
+        for (uint16_t f = 1; f <= t.table.fields; ++f) {
+          uint16_t blank = 0;
+          ops->getField(cursor, f, record.data(), value, &blank);
+        }
       ++records;
     }
-    benchmark::DoNotOptimize(s.record.data());
-    benchmark::DoNotOptimize(s.value.data());
+    if (records != t.table.records) Require(1, 0, "scan stopped early");
+    benchmark::DoNotOptimize(value);
   }
-  SetCounters(state, records);
+  ops->close(cursor);
+  CountTable(state, t);
 }
 
-void BM_ForwardScanWithFields(benchmark::State& state) {
-  Scan(state, true, [](Session& s) {
-    for (uint16_t f = 1; f <= s.table.fields; ++f) {
-      uint16_t blank = 0;
-      s.cursor->ops->getField(s.cursor, f, s.record.data(), s.value.data(), &blank);
-    }
-  });
+void LogicalForward(benchmark::State& state, Format format) {
+  Scan(state, format, kLogical, true, true);
+}
+void LogicalBackward(benchmark::State& state, Format format) {
+  Scan(state, format, kLogical, false, true);
+}
+void PhysicalForward(benchmark::State& state, Format format) {
+  Scan(state, format, kPhysical, true, true);
+}
+void RecordsForward(benchmark::State& state, Format format) {
+  Scan(state, format, kPhysical, true, false);
+}
+void RecordsBackward(benchmark::State& state, Format format) {
+  Scan(state, format, kPhysical, false, false);
 }
 
-// The same scan without field reads: what moving over the records costs.
-void BM_ForwardScan(benchmark::State& state) {
-  Scan(state, true, [](Session&) {});
-}
-
-void BM_BackwardScan(benchmark::State& state) {
-  Scan(state, false, [](Session&) {});
-}
-
-// Block transfers: read records copies raw lines, many records a call.
-void BM_ReadRecordsBlocks(benchmark::State& state) {
-  Session& s = Shared();
-  const orm::CursorOpsTable* ops = s.cursor->ops;
-  constexpr uint32_t kBatch = 60000 / 84;
-  std::vector<char> buffer(84 * kBatch + 1);
-  uint64_t records = 0;
+// Read records: raw lines, many records a call.
+void ReadRecords(benchmark::State& state, Format format) {
+  BenchTable& t = Table(format);
+  orm::CursorObject* cursor = OpenCursor(t, t.table.dataPath, kPhysical);
+  const uint32_t length = RecordBufferSize(cursor);
+  const uint32_t batch = 60000 / length;
+  std::vector<char> buffer(length * batch + 1);
   for (auto _ : state) {
-    ops->setToBeginning(s.cursor);
+    cursor->ops->setToBeginning(cursor);
     for (;;) {
-      uint32_t count = kBatch;
-      const uint16_t code = ops->readRecords(s.cursor, &count, buffer.data(), 0, 0);
-      records += count;
-      if (code != orm::kOk) break;
+      uint32_t count = batch;
+      if (cursor->ops->readRecords(cursor, &count, buffer.data(), 0, 0) != orm::kOk) break;
     }
     benchmark::DoNotOptimize(buffer.data());
   }
-  SetCounters(state, records);
+  cursor->ops->close(cursor);
+  CountTable(state, t);
 }
 
-void BM_LineEndYardstick(benchmark::State& state) {
-  Session& s = Shared();
+// The yardstick: read(2) in 64 KiB pieces and memchr for every line end.
+void LineEnds(benchmark::State& state, Format format) {
+  BenchTable& t = Table(format);
   std::vector<char> buffer(64 * 1024);
-  uint64_t lines = 0;
   for (auto _ : state) {
-    int fd = open(s.table.dataPath.c_str(), O_RDONLY);
+    uint64_t lines = 0;
+    const int fd = open(t.table.dataPath.c_str(), O_RDONLY);
     ssize_t n = 0;
     while ((n = read(fd, buffer.data(), buffer.size())) > 0) {
       const char* p = buffer.data();
@@ -134,53 +96,31 @@ void BM_LineEndYardstick(benchmark::State& state) {
       }
     }
     close(fd);
+    benchmark::DoNotOptimize(lines);
   }
-  SetCounters(state, lines);
+  CountTable(state, t);
 }
-
-BENCHMARK(BM_LineEndYardstick)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ForwardScanWithFields)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ForwardScan)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BackwardScan)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ReadRecordsBlocks)->Unit(benchmark::kMillisecond);
-
-// Keeps each run's rates to compare them with the yardstick at the end.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs) {
-      const double seconds = run.GetAdjustedRealTime() / 1e3;  // milliseconds per iteration
-      rates_[run.benchmark_name()] = {static_cast<double>(Shared().table.bytes) / seconds,
-                                      run.counters.count("items_per_second")
-                                          ? static_cast<double>(run.counters.at("items_per_second"))
-                                          : 0.0};
-    }
-  }
-  void Summarize() const {
-    auto yardstick = rates_.find("BM_LineEndYardstick");
-    if (yardstick == rates_.end()) return;
-    std::printf("\n%-28s %16s %14s %10s\n", "scan", "records/s", "MB/s", "ratio");
-    for (const auto& [name, rate] : rates_)
-      std::printf("%-28s %16.0f %14.1f %10.3f\n", name.c_str(), rate.records, rate.bytes / 1e6,
-                  rate.bytes / yardstick->second.bytes);
-  }
-
- private:
-  struct Rate {
-    double bytes;
-    double records;
-  };
-  std::map<std::string, Rate> rates_;
-};
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.Summarize();
-  benchmark::Shutdown();
-  return 0;
+void RegisterReadBenchmarks() {
+  for (Format format : {Format::kDelimited, Format::kFixed}) {
+    const std::string f = FormatName(format);
+    const std::string memchr = "memchr/" + f;
+    Register(memchr, LineEnds, format);
+    Register("logical/" + f, LogicalForward, format);
+    Register("logical-backward/" + f, LogicalBackward, format);
+    Register("physical/" + f, PhysicalForward, format);
+    Register("records/" + f, RecordsForward, format);
+    Register("records-backward/" + f, RecordsBackward, format);
+    Ratio("logical scan, every field, " + f + " / memchr", "logical/" + f, memchr, 0.20);
+    Ratio("physical scan, every field, " + f + " / memchr", "physical/" + f, memchr, 0.30);
+    Ratio("records only, " + f + " / memchr", "records/" + f, memchr, 0.60);
+    Ratio("backward / forward, records only, " + f, "records-backward/" + f, "records/" + f, 0.80);
+    Ratio("backward / forward, logical, " + f, "logical-backward/" + f, "logical/" + f, 0.95);
+  }
+  Register("read-records/fixed", ReadRecords, Format::kFixed);
+  Ratio("read records, fixed / memchr", "read-records/fixed", "memchr/fixed", 0);
 }
+
+}  // namespace bench

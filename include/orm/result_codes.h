@@ -43,6 +43,14 @@ inline constexpr uint16_t kSchemaExists = 0x3301;
 inline constexpr uint16_t kLineTooLong = 0x3302;  // a line longer than the 32768-byte line buffer
 inline constexpr uint16_t kPathTooLong = 0x3303;  // a table path that does not fit 81 characters
 inline constexpr uint16_t kTableExists = 0x3304;  // create without overwrite over an existing data file
+inline constexpr uint16_t kLineEndInText =
+    0x3310;  // a text holding CR or LF where the dialect cannot carry it
+inline constexpr uint16_t kTextReadsBack = 0x3311;      // a delimited text that would read back differently
+inline constexpr uint16_t kTextsCut = 0x3312;           // a scanned text was longer than its field
+inline constexpr uint16_t kSniffEmpty = 0x3318;         // the sniffer found no line of data
+inline constexpr uint16_t kSniffBinary = 0x3319;        // the sniffer found NUL bytes: not a text file
+inline constexpr uint16_t kSchemaNotReplaced = 0x3305;  // the old schema could not be removed
+inline constexpr uint16_t kFileTooLarge = 0x3306;       // a position past 2 GB: no 32-bit offset
 
 // The engine's own codes; the text file layer maps the three file codes.
 inline constexpr uint16_t kEngFileNotFound = 0x2B02;
@@ -98,6 +106,13 @@ inline constexpr ResultEntry kResultTable[] = {
     {kLineTooLong, "a line is longer than 32768 bytes"},
     {kPathTooLong, "the table path is longer than 81 characters"},
     {kTableExists, "the data file already exists"},
+    {kLineEndInText, "a text holds a line end, which this table's dialect cannot write"},
+    {kTextReadsBack, "a text would read back differently in this delimited table (use the CSV dialect)"},
+    {kTextsCut, "texts longer than their field were cut"},
+    {kSniffEmpty, "the file holds no line of data"},
+    {kSniffBinary, "the file holds NUL bytes: it is not a text file"},
+    {kSchemaNotReplaced, "the schema file cannot be replaced: access was refused"},
+    {kFileTooLarge, "the file is too large for 32-bit positions"},
     {kEngFileNotFound, "file not found"},
     {kEngAccessDenied, "access denied"},
     {kEngBadHandle, "no such file handle, cache, pin or resource"},
