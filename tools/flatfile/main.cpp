@@ -10,6 +10,7 @@
 #include <string>
 
 #include "client_formats.h"
+#include "engine.h"
 #include "session.h"
 #include "verbs.h"
 
@@ -216,6 +217,28 @@ int main(int argc, char** argv) {
   AddTableFlags(importVerb, &import.tableOptions);
   AddFormatFlags(importVerb, &formats);
 
+  SqlOptions sql;
+  CLI::App* sqlVerb = app.add_subcommand("sql", "run SQL over tables, each named after its file's base name");
+  sqlVerb->add_option("sql", sql.sql, "the SQL, e.g. \"SELECT * FROM customers\"")->required();
+  sqlVerb->add_option("files", sql.files, "the tables' data files");
+  sqlVerb->add_option("--format", sql.format, "table, csv, tsv or json")
+      ->check(CLI::IsMember({"table", "csv", "tsv", "json"}));
+  AddTableFlags(sqlVerb, &sql.tableOptions);
+  AddFormatFlags(sqlVerb, &formats);
+
+  SchemaOptions schema;
+  CLI::App* schemaVerb =
+      app.add_subcommand("schema", "work out a schema from a file's data and print or write it");
+  schemaVerb->add_option("file", schema.file, "the data file")->required();
+  schemaVerb->add_option("--separator,-s", schema.separator, "the separator, if known; \\t for a tab");
+  schemaVerb->add_option("--header", schema.header, "the first line names the fields: yes or no")
+      ->check(CLI::IsMember({"yes", "no"}));
+  schemaVerb->add_option("--dialect", schema.dialect, "csv or flat")->check(CLI::IsMember({"csv", "flat"}));
+  schemaVerb->add_option("--sample", schema.sample, "records to look at (default: all)")->check(kCount);
+  schemaVerb->add_flag("--write", schema.write, "write the schema file beside the data file");
+  schemaVerb->add_flag("--force", schema.force, "replace an existing schema file");
+  AddFormatFlags(schemaVerb, &formats);
+
   DescribeOptions describe;
   CLI::App* describeVerb =
       app.add_subcommand("describe", "the driver's descriptors: table types, field types");
@@ -247,6 +270,29 @@ int main(int argc, char** argv) {
   std::vector<WhereClause> clauses;
   if (!ParseWheres(where, &clauses)) return kExitUsage;
   show.scan.where = exp.scan.where = count.where = clauses;
+
+  if (*sqlVerb) {
+    // The extension applies WIN.INI and these settings to each table itself.
+    for (const auto& [name, value] : formats.given) {
+      flatfile::ClientFormats check;
+      std::string error;
+      if (!flatfile::ParseClientSetting(name, value, &check, &error)) {
+        ReportError("--" + error);
+        return kExitUsage;
+      }
+      sql.formats.emplace_back(name, value);
+    }
+    return Sql(sql);
+  }
+  if (*schemaVerb) {
+    std::string error;
+    if (LoadEngine(&error) == nullptr) {
+      ReportError(error);
+      return kExitFailed;
+    }
+    if (!ApplyFormats(formats)) return kExitUsage;
+    return Schema(schema);
+  }
 
   Session session;
   if (!session.Load()) return kExitFailed;
