@@ -140,6 +140,8 @@ int main(int argc, char** argv) {
   showVerb->add_option("table", show.table, "the table's data file")->required();
   AddScanFlags(showVerb, &show.scan, &where);
   showVerb->add_flag("--physical", show.physical, "the driver's canonical field text instead of values");
+  bool logical = false;  // the default; kept for scripts that ask for it
+  showVerb->add_flag("--logical", logical, "values as the engine reads them (the default)");
   showVerb->add_option("--max-width", show.maxWidth, "cut wider columns to this many characters (default 40)")
       ->check(CLI::PositiveNumber);
   showVerb->add_flag("!--no-progress", show.scan.progress, "no progress on stderr");
