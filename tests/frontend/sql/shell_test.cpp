@@ -43,7 +43,7 @@ TEST(SqlShell, LoadJoinFilterInsertThenReadWithTheDriver) {
       Output("cd " + dir.path() + " && env -i PATH=/usr/bin:/bin sqlite3 -bail :memory: < script.sql 2>&1");
   EXPECT_EQ(out, "Ada Lovelace|Difference engine, model 2\nMargaret Hamilton|Rope memory, 72 KB\n1\n");
   const std::string shown =
-      Output(std::string(ORM_BIN_DIR) + "/flatfile show " + dir.File("customers.txt") + " --logical 2>&1");
+      Output(std::string(ORM_BIN_DIR) + "/flatfile show " + dir.File("customers.txt") + " 2>&1");
   EXPECT_NE(shown.find("Ken Thompson"), std::string::npos) << shown;
   EXPECT_NE(shown.find("1943-02-04"), std::string::npos) << shown;
 }

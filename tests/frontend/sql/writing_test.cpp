@@ -64,7 +64,8 @@ TEST_F(SqlWriting, RefusedStatementsLeaveTheFiles) {
       {"INSERT INTO c(CUSTNO, NAME) VALUES (11, 'two' || char(13, 10) || 'lines')", "column NAME"},
       {"UPDATE c SET CUSTNO = 123456 WHERE CUSTNO = 1", "column CUSTNO"},
       {"INSERT INTO o(ORDERNO, AMOUNT) VALUES (1, 123456789012)", "column AMOUNT"},
-      {"INSERT INTO p VALUES ('x;y', 'z')", "column FIELD1: the value 'x;y' does not fit"},
+      {"INSERT INTO p VALUES ('x;y', 'z')",
+       "column FIELD1: the value cannot be written: a text would read back differently"},
   };
   const std::string customers = dir_.Read("customers.txt"), orders = dir_.Read("orders.txt");
   for (const Case& c : cases) {
