@@ -246,6 +246,20 @@ int main(int argc, char** argv) {
       app.add_subcommand("describe", "the driver's descriptors: table types, field types");
   describeVerb->add_flag("--verbose,-v", describe.verbose, "also the descriptor words only the engine reads");
 
+  // A first word that is neither an option nor a verb is named.
+  if (argc > 1 && argv[1][0] != '-') {
+    std::string verbs;
+    bool known = false;
+    for (const CLI::App* verb : app.get_subcommands({})) {
+      verbs += " " + verb->get_name();
+      known |= verb->get_name() == argv[1];
+    }
+    if (!known) {
+      std::fprintf(stderr, "flatfile: '%s' is not a verb (verbs:%s)\nRun `flatfile --help`.\n", argv[1],
+                   verbs.c_str());
+      return kExitUsage;
+    }
+  }
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {
