@@ -86,6 +86,17 @@ const EngineApi* LoadEngine(std::string* error) {
              (gDirectory.empty() ? kEngineFile : gDirectory + "/" + kEngineFile) + " lacks " + missing;
     return nullptr;
   }
+  // The driver's host libraries from the same folder: the driver finds them
+  // already loaded, whatever its own search would have found.
+  if (!gDirectory.empty()) {
+    for (const char* name : {"libormkrb01.so", "libormcs01.so"}) {
+      const std::string path = gDirectory + "/" + name;
+      if (::dlopen(path.c_str(), RTLD_NOW | RTLD_GLOBAL) == nullptr) {
+        *error = std::string("cannot load the host library ") + name + " beside the engine: " + ::dlerror();
+        return nullptr;
+      }
+    }
+  }
   gLoaded = true;
   return &gApi;
 }

@@ -5,7 +5,8 @@
 // The library directory is the first of: $FLATFILE_LIB_DIR, the "lib"
 // folder beside the tool's "bin" folder (a build tree or an install
 // prefix), the tool's own folder. When none holds the engine, the system's
-// own search (LD_LIBRARY_PATH, the loader's cache) has the last word.
+// own search (LD_LIBRARY_PATH, the loader's cache) has the last word. The
+// driver's two other host libraries are loaded from the same folder.
 #pragma once
 
 #include <cstdint>
