@@ -144,7 +144,8 @@ int main(int argc, char** argv) {
   showVerb->add_flag("--logical", logical, "values as the engine reads them (the default)");
   showVerb->add_option("--max-width", show.maxWidth, "cut wider columns to this many characters (default 40)")
       ->check(CLI::PositiveNumber);
-  showVerb->add_flag("!--no-progress", show.scan.progress, "no progress on stderr");
+  bool noProgress = false;
+  showVerb->add_flag("--no-progress", noProgress, "no progress on stderr");
   AddTableFlags(showVerb, &show.tableOptions);
   AddFormatFlags(showVerb, &formats);
 
@@ -283,6 +284,7 @@ int main(int argc, char** argv) {
   import.inputSeparator = importSeparator[0];
   import.inputHeader = !noHeader;
 
+  show.scan.progress = !noProgress;
   std::vector<WhereClause> clauses;
   if (!ParseWheres(where, &clauses)) return kExitUsage;
   show.scan.where = exp.scan.where = count.where = clauses;
