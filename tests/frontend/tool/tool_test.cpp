@@ -187,6 +187,25 @@ TEST_F(ToolTest, CreatesADelimitedTable) {
   EXPECT_EQ(dir_.Read("tags.txt"), "red;1\r\n\x1A");
 }
 
+TEST_F(ToolTest, TablesWithoutSchema) {
+  dir_.Write("tabs.txt", "a\tb c\r\n1\t2\r\n");
+  ToolResult r = Run({"export", "tabs.txt", "-s", "\\t", "--format", "json"});
+  EXPECT_EQ(r.out,
+            "[\n  {\"FIELD1\": \"a\", \"FIELD2\": \"b c\"},\n  {\"FIELD1\": \"1\", \"FIELD2\": \"2\"}\n]\n")
+      << r.err;
+  // A .csv file opens as CSV with its names in the first line; import makes
+  // a new table from it with the fields given.
+  dir_.Write("data.csv", "x,y\r\n\"q, r\",2\r\n");
+  r = Run({"import", "new.txt", "data.csv", "--fields", "x:char:5,y:long:3"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(Run({"export", "data.csv"}).out, Run({"export", "new.txt"}).out);
+  EXPECT_EQ(dir_.Read("new.txt"), "q, r   2\r\n\x1A");
+  // Without a header line the columns go in field order.
+  r = Run({"import", "new.txt", "-", "--no-header"}, "s,3\n");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(Run({"count", "new.txt"}).out, "2\n");
+}
+
 TEST_F(ToolTest, ClientFormatsFromFlagsOverWinIni) {
   SchemaFor("dmy");
   dir_.Write("dmy.txt", "     1Ada Lovelace        London            1250,50T10.12.1815\r\n");
