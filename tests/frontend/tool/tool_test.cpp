@@ -143,6 +143,17 @@ TEST_F(ToolTest, CheckNamesEveryValueThatDoesNotRead) {
             "bad.txt:2: ACTIVE: 'Q': not a logical value (T, F, Y or N) (the driver reads it as false)\n"
             "bad.txt:2: BORN: '13/45/1912': not a date in the client's date format\n"
             "3 of the values in 3 records do not read\n");
+  // A delimited line: texts quoted as the line holds them.
+  SchemaFor("badorders", "orders");
+  dir_.Write("badorders.txt", "1001,1,\"Rope, 72 KB\",1x2.00,02/30/1970\r\n");
+  const ToolResult delimited = Run({"check", "badorders.txt"});
+  EXPECT_EQ(delimited.status, 1);
+  EXPECT_EQ(
+      delimited.out,
+      "badorders.txt:1: AMOUNT: '1x2.00': not a number in the client's number format (the driver reads it "
+      "as 1.00)\n"
+      "badorders.txt:1: ORDERED: '02/30/1970': not a date in the client's date format\n"
+      "2 of the values in 1 records do not read\n");
   const ToolResult good = Run({"check", "customers.txt"});
   EXPECT_EQ(good.status, 0);
   EXPECT_EQ(good.out, "10 records, every value reads\n");
@@ -248,6 +259,14 @@ TEST_F(ToolTest, CommandLineConventions) {
   }
   fs::create_directory(dir_.File("folder.txt"));
   EXPECT_EQ(Run({"show", "folder.txt"}).status, 1);
+}
+
+TEST_F(ToolTest, DescribeShowsTheEngineWordsOnlyWhenVerbose) {
+  const ToolResult plain = Run({"describe"});
+  EXPECT_EQ(plain.status, 0) << plain.err;
+  EXPECT_NE(plain.out.find("Driver FLATFILE"), std::string::npos) << plain.out;
+  EXPECT_EQ(plain.out.find("W116"), std::string::npos);
+  EXPECT_NE(Run({"describe", "--verbose"}).out.find("W116"), std::string::npos);
 }
 
 TEST_F(ToolTest, DeepAndRelativePaths) {
