@@ -94,18 +94,17 @@ void AddScanFlags(CLI::App* verb, ScanOptions* scan, std::vector<std::string>* w
       ->type_name("'FIELD OP VALUE'");
 }
 
-// Applies WIN.INI's [intl] section, then the flags over it.
-bool ApplyFormats(const FormatFlags& flags) {
-  flatfile::ClientFormats formats;
-  flatfile::LoadIntlFromWinIni(&formats);
+// WIN.INI's [intl] section, then the flags over it; false (reported) on a
+// flag's bad value.
+bool ReadFormats(const FormatFlags& flags, flatfile::ClientFormats* formats) {
+  flatfile::LoadIntlFromWinIni(formats);
   for (const auto& [name, value] : flags.given) {
     std::string error;
-    if (!flatfile::ParseClientSetting(name, value, &formats, &error)) {
+    if (!flatfile::ParseClientSetting(name, value, formats, &error)) {
       ReportError("--" + error);
       return false;
     }
   }
-  flatfile::ApplyClientFormats(formats);
   return true;
 }
 
@@ -288,18 +287,12 @@ int main(int argc, char** argv) {
   std::vector<WhereClause> clauses;
   if (!ParseWheres(where, &clauses)) return kExitUsage;
   show.scan.where = exp.scan.where = count.where = clauses;
+  flatfile::ClientFormats clientFormats;
+  if (!ReadFormats(formats, &clientFormats)) return kExitUsage;
 
   if (*sqlVerb) {
     // The extension applies WIN.INI and these settings to each table itself.
-    for (const auto& [name, value] : formats.given) {
-      flatfile::ClientFormats check;
-      std::string error;
-      if (!flatfile::ParseClientSetting(name, value, &check, &error)) {
-        ReportError("--" + error);
-        return kExitUsage;
-      }
-      sql.formats.emplace_back(name, value);
-    }
+    for (const auto& [name, value] : formats.given) sql.formats.emplace_back(name, value);
     return Sql(sql);
   }
   if (*schemaVerb) {
@@ -308,14 +301,14 @@ int main(int argc, char** argv) {
       ReportError(error);
       return kExitFailed;
     }
-    if (!ApplyFormats(formats)) return kExitUsage;
+    flatfile::ApplyClientFormats(clientFormats);
     return Schema(schema);
   }
 
   Session session;
   if (!session.Load()) return kExitFailed;
   // The formats go into the engine's client block, so after it is loaded.
-  if (!ApplyFormats(formats)) return kExitUsage;
+  flatfile::ApplyClientFormats(clientFormats);
   orm::DriverObject* driver = session.driver();
   if (*showVerb) return Show(driver, show);
   if (*countVerb) return Count(driver, count);
