@@ -10,9 +10,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include "binding/bound_services.h"
 #include "convert/converters.h"
 #include "convert/date_text.h"
-#include "binding/bound_services.h"
 #include "orm/result_codes.h"
 
 namespace convert {
@@ -89,8 +89,10 @@ extern "C" uint16_t ParseDateCanonical(void* in, void* out, uint16_t length, uin
 }
 
 // Each digit of the canonical text adds to its part and a blank adds
-// nothing; the text ends at a NUL. An all-blank text writes a blank field,
-// any other character is no date (0x2723, the field filled with "*").
+// nothing; the text ends at a NUL, and no more of it is read than the
+// value holds (the field's width, at most 8). An all-blank text writes a
+// blank field, any other character is no date (0x2723, the field filled
+// with "*").
 extern "C" uint16_t FormatDateCanonical(void* in, void* out, uint16_t width, uint16_t) {
   char* field = static_cast<char*>(out);
   std::memset(field, ' ', width);
@@ -99,7 +101,8 @@ extern "C" uint16_t FormatDateCanonical(void* in, void* out, uint16_t width, uin
   constexpr uint16_t kPartEnds[3] = {4, 6, 8};  // year, month, day
   int16_t values[3] = {0, 0, 0};
   bool anyDigit = false;
-  for (uint16_t i = 0, part = 0; i < kCanonicalWidth && canonical[i] != '\0'; ++i) {
+  const uint16_t held = std::min(width, kCanonicalWidth);
+  for (uint16_t i = 0, part = 0; i < held && canonical[i] != '\0'; ++i) {
     if (i == kPartEnds[part]) ++part;
     const char c = canonical[i];
     if (c == ' ') continue;

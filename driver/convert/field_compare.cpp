@@ -9,6 +9,8 @@
 namespace convert {
 namespace {
 
+constexpr uint16_t kMaxLength = 35;
+
 bool IsBlank(const char* text, uint16_t length) {
   return text[length - 1] == ' ' || text[0] == '*';
 }
@@ -49,9 +51,18 @@ bool FalseLetter(char c) {
 
 }  // namespace
 
-extern "C" int16_t CompareNumericText(uint32_t context, char* text1, char* text2, uint16_t length) {
+// The texts are scanned in copies, in which a "+" becomes a blank; the
+// caller's texts never change. Like FLOATCOMPARE it looks at no more than
+// the 35 characters of the widest numeric field.
+extern "C" int16_t CompareNumericText(uint32_t context, char* field1, char* field2, uint16_t length) {
   if (length == 0) return 0;
-  if (IsBlank(text1, length) || IsBlank(text2, length)) return FLOATCOMPARE(context, text1, text2, length);
+  if (IsBlank(field1, length) || IsBlank(field2, length))
+    return FLOATCOMPARE(context, field1, field2, length);
+  length = std::min(length, kMaxLength);
+  char text1[kMaxLength];
+  char text2[kMaxLength];
+  std::memcpy(text1, field1, length);
+  std::memcpy(text2, field2, length);
   const Scan a = ScanNumber(text1, length);
   const Scan b = ScanNumber(text2, length);
   if (!a.negative && !b.negative) {

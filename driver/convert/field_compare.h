@@ -9,8 +9,8 @@ namespace convert {
 
 extern "C" {
 // Right-aligned integer texts: fewer digits is smaller, signs decide, a
-// leading zero makes the comparison byte by byte. A "+" is blanked in the
-// caller's text. Blank texts go to the float comparison.
+// leading zero makes the comparison byte by byte. A "+" counts as a blank;
+// the caller's texts never change. Blank texts go to the float comparison.
 int16_t CompareNumericText(uint32_t context, char* text1, char* text2, uint16_t length);
 // Only the first characters matter: T, t, Y, y are equal, and so are F, f,
 // N, n.

@@ -1,9 +1,10 @@
 // FLOATCOMPARE and FILTFLOATCOMPARE. Texts of equal decimal-point position
 // without exponent are compared as text (right-aligned numbers of one
 // layout sort like their bytes); anything else is converted with the
-// engine's EngParseDouble from NUL-ended copies. The texts are at most 35
-// characters (the widest numeric field); a longer length is cut to 35, so
-// the copies never overflow.
+// engine's EngParseDouble. Both work on NUL-ended copies, in which a "+"
+// counts as a blank, so the caller's texts never change. The texts are at
+// most 35 characters (the widest numeric field); a longer length is cut to
+// 35, so the copies never overflow.
 #include "convert/float_compare.h"
 
 #include <cstring>
@@ -45,11 +46,15 @@ TextScan Scan(char* text, uint16_t length) {
   return scan;
 }
 
-double ParseCopy(const char* text, uint16_t length) {
-  char copy[kMaxLength + 1];
-  std::memcpy(copy, text, length);
-  copy[length] = '\0';
-  return host::EngParseDouble(copy, nullptr);
+struct TextCopy {
+  char text[kMaxLength + 1];
+};
+
+TextCopy Copy(const char* text, uint16_t length) {
+  TextCopy copy;
+  std::memcpy(copy.text, text, length);
+  copy.text[length] = '\0';
+  return copy;
 }
 
 int16_t CompareBytes(const char* text1, const char* text2, uint16_t length) {
@@ -57,8 +62,12 @@ int16_t CompareBytes(const char* text1, const char* text2, uint16_t length) {
   return static_cast<int16_t>(order < 0 ? -1 : order > 0 ? 1 : 0);
 }
 
-int16_t CompareFloatText(char* text1, char* text2, uint16_t length, Blanks blanks) {
+int16_t CompareFloatText(const char* field1, const char* field2, uint16_t length, Blanks blanks) {
   if (length > kMaxLength) length = kMaxLength;
+  TextCopy copy1 = Copy(field1, length);
+  TextCopy copy2 = Copy(field2, length);
+  char* text1 = copy1.text;
+  char* text2 = copy2.text;
   const bool blank1 = IsBlank(text1, length);
   const bool blank2 = IsBlank(text2, length);
   if (blank1 && blank2) return 0;
@@ -77,8 +86,8 @@ int16_t CompareFloatText(char* text1, char* text2, uint16_t length, Blanks blank
     }
   }
 
-  const double value1 = ParseCopy(text1, length);
-  const double value2 = ParseCopy(text2, length);
+  const double value1 = host::EngParseDouble(text1, nullptr);
+  const double value2 = host::EngParseDouble(text2, nullptr);
   if (blanks == Blanks::kBeforeZero) {
     if (blank1 && value2 == 0) return -1;
     if (blank2 && value1 == 0) return 1;

@@ -15,8 +15,9 @@
 #include <cstring>
 #include <string_view>
 
-#include "convert/number_rules.h"
 #include "binding/bound_services.h"
+#include "convert/decimal_reader.h"
+#include "convert/number_rules.h"
 #include "orm/result_codes.h"
 
 namespace convert {
@@ -42,6 +43,23 @@ uint16_t NoDigits(char* text, uint16_t width) {
 
 char DigitAt(std::string_view digits, size_t i) {
   return i < digits.size() ? digits[i] : '0';
+}
+
+// A value whose point stands after the 309th digit or later lies at the
+// end of the double range.
+constexpr int kLargestExponent = 309;
+
+// True when 0.digits x 10^p, with the mantissa's m digits, reads back as a
+// finite double, read as the number reader reads it (EngParseDouble).
+bool ReadsBackFinite(std::string_view digits, int m, int p) {
+  char text[kMaxDigits + 16] = "0.";
+  size_t at = 2;
+  // Digits past kMaxDigits are zeros and change nothing.
+  for (int i = 0; i < std::min(m, kMaxDigits); ++i) text[at++] = DigitAt(digits, static_cast<size_t>(i));
+  text[at++] = 'E';
+  at = static_cast<size_t>(std::to_chars(text + at, text + sizeof text - 1, p).ptr - text);
+  text[at] = '\0';
+  return std::isfinite(host::EngParseDouble(text, nullptr));
 }
 
 // Blanks, "-" when negative, the integer part ("0" when p <= 0), and with
@@ -89,6 +107,10 @@ uint16_t WriteExponent(double value, char* text, uint16_t width, int p) {
       continue;
     }
     const std::string_view mantissa(digits);
+    // Rounded to the mantissa's length, a value near the end of the double
+    // range may pass it (1.7e308 in one digit is .2E+309): that text would
+    // read back as infinity, so the value does not fit.
+    if (p >= kLargestExponent && !ReadsBackFinite(mantissa, m, p)) return Overflow(text, width);
     char* out = text;
     *out++ = sign != 0 ? '-' : ' ';
     *out++ = '.';
@@ -156,9 +178,16 @@ uint16_t ParseDoubleText(const char* text, double* value, uint16_t length, uint1
   if (length == 0) return orm::kBlankField;
   if (text[length - 1] == ' ' || text[0] == '*') return orm::kBlankField;
   // A number too long for the copy is unreadable, for the blank test too.
+  uint16_t start = 0;
+  while (start < length && text[start] == ' ') ++start;
+  if (length - start >= numbers::kNumberCopySize) return orm::kBlankField;
+  if (value == nullptr) return orm::kOk;
+  // Plain decimals are read in one pass; the engine reads the rest from
+  // the bounded copy.
+  if (ReadDecimal(text + start, length - start, value)) return orm::kOk;
   char copy[numbers::kNumberCopySize];
-  if (!numbers::CopyNumberText(text, length, copy)) return orm::kBlankField;
-  if (value != nullptr) *value = host::EngParseDouble(copy, nullptr);
+  numbers::CopyNumberText(text, length, copy);
+  *value = host::EngParseDouble(copy, nullptr);
   return orm::kOk;
 }
 

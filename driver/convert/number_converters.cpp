@@ -3,16 +3,16 @@
 // and back.
 //
 // Numbers are read after the client's separators, signs and currency marks
-// have been sorted out in the field's text itself, and written through the
+// have been sorted out in a copy of the field's text, and written through the
 // float writer and then the client's local rules. An empty text (length 0)
 // reads as a blank field in every Parse here. Values are moved with memcpy,
 // since the engine's value buffers carry no alignment promise.
 #include <cstring>
 
+#include "binding/bound_services.h"
 #include "convert/converters.h"
 #include "convert/float_text.h"
 #include "convert/number_rules.h"
-#include "binding/bound_services.h"
 #include "orm/result_codes.h"
 
 namespace convert {
@@ -42,14 +42,28 @@ uint16_t SkipExponent(const char* text, uint16_t at, uint16_t n) {
   return i;
 }
 
-// Sorts the field's text out in place and reads it: the decimal separator
+// True when the character at `at` is a thousand separator: the client's
+// one, with a digit on either side. Anywhere else it is no separator (a
+// blank one, say, must not eat the blank an exponent form starts with, nor
+// join digits that were apart).
+bool ThousandAt(const char* text, uint16_t at, uint16_t n, char thousand) {
+  return thousand != '\0' && text[at] == thousand && at > 0 && IsDigit(text[at - 1]) && at + 1 < n &&
+         IsDigit(text[at + 1]);
+}
+
+// Sorts a copy of the field's text out and reads it: the decimal separator
 // becomes ".", thousand separators go, marks that are neither digits nor
 // "-" become blanks, a "-" after the digits makes the value negative. The
 // number ends at a trailing "-", after the decimals (and an exponent, so
-// that the writer's exponent form reads back), or at the text's end.
-uint16_t ReadNumber(char* text, uint16_t length, double* value) {
+// that the writer's exponent form reads back), or at the text's end. The
+// caller's text is never changed; a text longer than the widest numeric
+// field is unreadable.
+uint16_t ReadNumber(const char* field, uint16_t length, double* value) {
+  numbers::NumberText copy;
+  if (!numbers::CopyNumberField(field, length, &copy)) return orm::kBlankField;
+  char* text = copy.text;
   const NumberFormat format = ClientNumberFormat();
-  uint16_t n = length;
+  uint16_t n = copy.length;
   bool negative = false;
   bool digitSeen = false;
   uint16_t i = 0;
@@ -66,11 +80,11 @@ uint16_t ReadNumber(char* text, uint16_t length, double* value) {
       numberLength = j;
       negative = j < n && text[j] == '-';
       ended = true;
-    } else if (format.thousand != '\0' && c == format.thousand) {
+    } else if (ThousandAt(text, i, n, format.thousand)) {
       std::memmove(text + i, text + i + 1, n - 1 - i);
       --n;
-      // What moved here counts only as a digit, not as a mark.
-      if (i < n && IsDigit(text[i])) digitSeen = true;
+      // What moved here (a digit) counts only as a digit, not as a mark.
+      digitSeen = true;
       ++i;
     } else if (digitSeen && c == '-') {
       negative = true;
@@ -145,7 +159,7 @@ extern "C" uint16_t FormatShort(void* in, void* out, uint16_t width, uint16_t) {
 
 extern "C" uint16_t ParseLong(void* in, void* out, uint16_t length, uint16_t) {
   double x = 0;
-  const uint16_t code = ReadNumber(static_cast<char*>(in), length, &x);
+  const uint16_t code = ReadNumber(static_cast<const char*>(in), length, &x);
   if (code != orm::kOk) return code;
   // Outside the 32-bit range (NaN included) the field reads as blank.
   if (!(x >= kLongMin && x <= kLongMax)) return orm::kBlankField;
@@ -160,7 +174,7 @@ extern "C" uint16_t FormatLong(void* in, void* out, uint16_t width, uint16_t dec
 
 extern "C" uint16_t ParseNumber(void* in, void* out, uint16_t length, uint16_t) {
   double x = 0;
-  const uint16_t code = ReadNumber(static_cast<char*>(in), length, out != nullptr ? &x : nullptr);
+  const uint16_t code = ReadNumber(static_cast<const char*>(in), length, out != nullptr ? &x : nullptr);
   if (code == orm::kOk && out != nullptr) Store<double>(out, x);
   return code;
 }

@@ -25,6 +25,30 @@ NumberFormat ClientNumberFormat();
 // the currency flag is set), separator rule.
 void ApplyLocalRules(char* text, uint16_t width, const NumberFormat& format, bool money);
 
+// The text of a numeric field as the number reader works on it: a copy, so
+// that reading never changes the caller's bytes. At most kNumberTextMax
+// characters (the widest numeric field) are taken, leading blanks left out,
+// and a NUL follows them.
+inline constexpr uint16_t kNumberTextMax = 35;
+
+struct NumberText {
+  char text[kNumberTextMax + 1];
+  uint16_t length;
+};
+
+// Copies the `length` characters of `field` less their leading blanks;
+// false (nothing copied) when more than kNumberTextMax remain.
+inline bool CopyNumberField(const char* field, uint16_t length, NumberText* out) {
+  uint16_t start = 0;
+  while (start < length && field[start] == ' ') ++start;
+  const uint16_t n = length - start;
+  if (n > kNumberTextMax) return false;
+  std::memcpy(out->text, field + start, n);
+  out->text[n] = '\0';
+  out->length = n;
+  return true;
+}
+
 // A numeric text is read from a NUL-terminated copy of at most 37
 // characters; leading blanks are not copied. False when the rest is longer.
 inline constexpr uint16_t kNumberCopySize = 38;

@@ -2,29 +2,30 @@
 // time and timestamp values, following the client's date and time formats
 // (convert/date_text.h), read at every call.
 //
-// Times are written with at most width - 1 characters, so a text exactly as
-// wide as its field loses its last character; the field stays blank after
-// the text. A text that makes no time of day reads as 0x2723.
+// A time text takes at most the field's width; the field stays blank after
+// it and no NUL goes into the record. A text that makes no time of day
+// reads as 0x2723.
 #include <algorithm>
 #include <cstring>
 
+#include "binding/bound_services.h"
 #include "convert/converters.h"
 #include "convert/date_text.h"
-#include "binding/bound_services.h"
 #include "orm/result_codes.h"
 
 namespace convert {
 namespace {
 
 // Copies the NUL-terminated text to the start of the blank field, at most
-// width - 1 characters of it.
+// width characters of it.
 void PlaceClippedText(const char* text, char* field, uint16_t width) {
-  if (width == 0) return;
-  std::memcpy(field, text, strnlen(text, width - 1u));
+  std::memcpy(field, text, strnlen(text, width));
 }
 
+// The room a text writer gets for a field of `width`: the width and the
+// writer's NUL, within the buffer.
 uint16_t Room(uint16_t width, uint16_t buffer) {
-  return std::min(width, buffer);
+  return static_cast<uint16_t>(std::min<uint32_t>(width + 1u, buffer));
 }
 
 }  // namespace

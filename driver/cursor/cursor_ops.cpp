@@ -9,10 +9,10 @@
 #include "cursor/cursor_ops.h"
 
 #include "binding/bound_services.h"
+#include "layout/table_cursor.h"
 #include "orm/result_codes.h"
 #include "table/cursor_properties.h"
 #include "table/navigation.h"
-#include "layout/table_cursor.h"
 
 namespace cursor {
 namespace {
@@ -46,8 +46,11 @@ uint16_t ReturnsAlwaysRefused(CursorObject*) {
   return orm::kAlwaysRefused;
 }
 
+// Without a table cursor nothing is written: the caller's record stays as
+// it was.
 uint16_t GetProperties(CursorObject* cursor, orm::CursorProperties* out) {
   if (out == nullptr) return orm::kOk;
+  if (cursor->tableCursor == nullptr) return orm::kBadPosition;
   uint16_t code = Forward<&TableCursorOps::getProperties>::Call(cursor, out);
   out->word168 = 0;
   out->word184 = 0;

@@ -8,12 +8,12 @@
 
 #include <algorithm>
 
-#include "convert/converters.h"
 #include "binding/bound_services.h"
+#include "convert/converters.h"
+#include "layout/type_tables.h"
 #include "orm/client_context.h"
 #include "orm/result_codes.h"
 #include "orm/type_codes.h"
-#include "layout/type_tables.h"
 
 namespace table {
 namespace {
@@ -124,9 +124,10 @@ void RemoveOwnLayout(TableCursor* cursor) {
   SelectConverters(cursor);
 }
 
-// Bytes the scratch record must hold for a record of `length` and n fields.
-constexpr uint32_t ScratchBytes(uint32_t length, uint16_t n) {
-  return length + 3u * n;
+// The logical descriptors of the table's own fields: the cursor's own
+// layout, else its base layout.
+const FieldDesc* TableLogical(const TableCursor* cursor) {
+  return cursor->ownLogical != nullptr ? cursor->ownLogical : cursor->baseLogical;
 }
 
 bool NamesEqual(const char* name, const char* field) {
@@ -252,12 +253,11 @@ uint16_t BuildFieldLayout(LayoutMode mode, const FieldDesc* descriptors, uint16_
 
   // Under a map the work block still serves the table's own records once the
   // map is removed, so it is sized for the larger of the two.
-  uint16_t code;
-  if (mode == LayoutMode::kMap &&
-      ScratchBytes(cursor->recordLength, cursor->fieldCount) > ScratchBytes(recordLength, n))
-    code = AllocWorkBlock(cursor, cursor->recordLength, cursor->fieldCount);
-  else
-    code = AllocWorkBlock(cursor, recordLength, n);
+  uint32_t scratch = ScratchBytes(recordLength, n, logical, n);
+  if (mode == LayoutMode::kMap)
+    scratch = std::max(scratch, ScratchBytes(cursor->recordLength, cursor->fieldCount, TableLogical(cursor),
+                                             cursor->fieldCount));
+  const uint16_t code = AllocWorkBlock(cursor, scratch);
   if (code != orm::kOk) return code;
 
   FreeFieldArrays(cursor);
@@ -312,12 +312,12 @@ uint16_t SetFieldMap(TableCursor* cursor, uint16_t n, const FieldDesc* descripto
   auto recordLength = static_cast<uint16_t>(offset + kLineEnd);
 
   // A map may name fields more than once; the scratch record must then hold
-  // the larger mapped record.
-  if (cursor->workBlock == nullptr ||
-      ScratchBytes(recordLength, n) > ScratchBytes(cursor->recordLength, cursor->fieldCount)) {
-    uint16_t code = AllocWorkBlock(cursor, recordLength, n);
-    if (code != orm::kOk) return code;
-  }
+  // the larger mapped record, besides every value of the table's fields.
+  const uint32_t scratch = std::max(
+      ScratchBytes(recordLength, n, nullptr, 0),
+      ScratchBytes(cursor->recordLength, cursor->fieldCount, TableLogical(cursor), cursor->fieldCount));
+  const uint16_t code = GrowWorkBlock(cursor, scratch);
+  if (code != orm::kOk) return code;
 
   InstallFieldMap(cursor, mapBlock, map);
   cursor->mapCount = n;

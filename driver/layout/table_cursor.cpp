@@ -2,6 +2,8 @@
 // length that both depend on.
 #include "layout/table_cursor.h"
 
+#include <algorithm>
+
 #include "binding/bound_services.h"
 #include "orm/result_codes.h"
 
@@ -41,15 +43,28 @@ uint16_t AllocFieldArrays(orm::TableCursor* cursor, uint16_t n) {
   return orm::kOk;
 }
 
+uint32_t ScratchBytes(uint16_t recordLength, uint16_t n, const orm::FieldDesc* logical, uint16_t count) {
+  uint32_t bytes = recordLength + 3u * n;
+  for (uint16_t i = 0; logical != nullptr && i < count; ++i)
+    bytes = std::max<uint32_t>(bytes, logical[i].length);
+  return bytes;
+}
+
 // The new block is allocated before the old one is freed, so that a failure
 // leaves the cursor with the buffer it had.
-uint16_t AllocWorkBlock(orm::TableCursor* cursor, uint16_t recordLength, uint16_t n) {
-  auto* block = static_cast<char*>(host::EngAlloc(1, orm::kWorkArea + recordLength + 3u * n));
+uint16_t AllocWorkBlock(orm::TableCursor* cursor, uint32_t scratchBytes) {
+  auto* block = static_cast<char*>(host::EngAlloc(1, orm::kWorkArea + scratchBytes));
   if (block == nullptr) return orm::kNoMemory;
   host::EngFree(cursor->workBlock);
   cursor->workBlock = block;
   cursor->scratchRecord = block + orm::kWorkArea;
+  cursor->scratchSize = scratchBytes;
   return orm::kOk;
+}
+
+uint16_t GrowWorkBlock(orm::TableCursor* cursor, uint32_t scratchBytes) {
+  if (cursor->workBlock != nullptr && cursor->scratchSize >= scratchBytes) return orm::kOk;
+  return AllocWorkBlock(cursor, scratchBytes);
 }
 
 }  // namespace table

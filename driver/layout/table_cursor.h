@@ -140,6 +140,17 @@ struct TableCursor {
   FieldConverterPair* basePhysicalConverters;
   FieldConverterPair* baseLogicalConverters;
   void* privateLayout;
+  uint32_t scratchSize;  // bytes of the scratch record
+  // Real-world files: the CSV dialect, a header line, a layout from a scan
+  // of the data, and the line end of a new table (from the schema or the
+  // type name).
+  uint16_t csv;
+  uint16_t header;
+  uint16_t scanLayout;
+  uint16_t newLineEnd;   // kLineEndLF for LF, else CR LF
+  uint16_t textsCut;     // fields of a scanned layout whose longest text was cut
+  uint32_t firstRecord;  // offset of the first record: after the byte-order mark and the header line
+  char* fieldText;       // CSV: a field's text with doubled delimiters reduced (kLongLineBuffer bytes)
   TableCursorOps opsCopy;
 };
 
@@ -170,8 +181,14 @@ void FreeFieldArrays(orm::TableCursor* cursor);
 void SplitFieldArrays(void* block, uint16_t n, orm::FieldDesc** physical, orm::FieldDesc** logical,
                       orm::FieldConverterPair** physicalConverters,
                       orm::FieldConverterPair** logicalConverters);
-// Replaces the work block by one for a record of `recordLength` bytes and n
-// fields; on failure the old block stays.
-uint16_t AllocWorkBlock(orm::TableCursor* cursor, uint16_t recordLength, uint16_t n);
+// Bytes the scratch record needs: the record image of a record of
+// `recordLength` bytes and n fields, and room for the largest of the
+// `count` logical values (a line is rebuilt through it value by value).
+uint32_t ScratchBytes(uint16_t recordLength, uint16_t n, const orm::FieldDesc* logical, uint16_t count);
+// Replaces the work block by one whose scratch record holds `scratchBytes`;
+// on failure the old block stays.
+uint16_t AllocWorkBlock(orm::TableCursor* cursor, uint32_t scratchBytes);
+// The same, only when the scratch record holds less than `scratchBytes`.
+uint16_t GrowWorkBlock(orm::TableCursor* cursor, uint32_t scratchBytes);
 
 }  // namespace table

@@ -25,17 +25,20 @@ constexpr TypeConverterRow kTypeConverterTable[] = {
 
 constexpr int16_t kKeep = -1;
 
+// TIME and TIMESTAMP keep their width as length, but their converters store
+// a 4-byte time and an 8-byte timestamp: a narrower field (a delimited one
+// without width among them) still gets room for the whole value.
 constexpr TypeAttributeRow kTypeAttributeTable[] = {
-    {orm::kCharacter, orm::kEngText, kKeep, 0, kKeep},
-    {orm::kNumeric, orm::kEngShort, kKeep, 0, 2},
-    {orm::kLong, orm::kEngLong, kKeep, 0, 4},
-    {orm::kFloat, orm::kEngFloat, kKeep, kKeep, 8},
-    {orm::kMoney, orm::kEngFloat, kKeep, kKeep, 8},
-    {orm::kTimestamp, orm::kEngTimestamp, kKeep, kKeep, kKeep},
-    {orm::kTime, orm::kEngTime, kKeep, kKeep, kKeep},
-    {orm::kDate, orm::kEngDate, 1, 0, 4},
-    {orm::kLogical, orm::kEngLogical, 1, 0, 2},
-    {0, orm::kEngEnd, kKeep, kKeep, kKeep},
+    {orm::kCharacter, orm::kEngText, kKeep, 0, kKeep, 0},
+    {orm::kNumeric, orm::kEngShort, kKeep, 0, 2, 0},
+    {orm::kLong, orm::kEngLong, kKeep, 0, 4, 0},
+    {orm::kFloat, orm::kEngFloat, kKeep, kKeep, 8, 0},
+    {orm::kMoney, orm::kEngFloat, kKeep, kKeep, 8, 0},
+    {orm::kTimestamp, orm::kEngTimestamp, kKeep, kKeep, kKeep, sizeof(double)},
+    {orm::kTime, orm::kEngTime, kKeep, kKeep, kKeep, sizeof(uint32_t)},
+    {orm::kDate, orm::kEngDate, 1, 0, 4, 0},
+    {orm::kLogical, orm::kEngLogical, 1, 0, 2, 0},
+    {0, orm::kEngEnd, kKeep, kKeep, kKeep, 0},
 };
 
 // The row whose driver or engine type is `type`; null when only the end row
@@ -73,6 +76,7 @@ uint16_t ApplyTypeAttributes(uint16_t driverType, orm::FieldDesc* logical) {
     logical->length = static_cast<uint16_t>(row->length);
   else if (driverType == orm::kCharacter)
     logical->length = static_cast<uint16_t>(logical->length + 1);
+  if (logical->length < row->minLength) logical->length = row->minLength;
   return orm::kOk;
 }
 

@@ -27,6 +27,7 @@ struct TypeAttributeRow {
   int16_t units1;  // -1: keep
   int16_t units2;
   int16_t length;
+  uint16_t minLength;  // the engine's value never has less room than this
 };
 
 uint16_t FindTypeConverters(uint16_t type, orm::FieldConverterFn* parse, orm::FieldConverterFn* format);

@@ -12,13 +12,13 @@
 #include <cstdint>
 #include <cstring>
 
-#include "charset/language.h"
 #include "binding/bound_services.h"
+#include "charset/language.h"
+#include "layout/field_layout.h"
 #include "orm/platform.h"
 #include "orm/result_codes.h"
 #include "orm/type_codes.h"
 #include "schema/schema_names.h"
-#include "layout/field_layout.h"
 
 namespace schema {
 namespace {
@@ -98,6 +98,19 @@ const char* SkipBlanks(const char* text) {
   return text;
 }
 
+bool IsYes(const char* value) {
+  value = SkipBlanks(value);
+  return EqualsNoCase(value, "yes") || EqualsNoCase(value, "y") || EqualsNoCase(value, "true") ||
+         EqualsNoCase(value, "1");
+}
+
+// A separator or delimiter value: its first character, or a tab for "\t"
+// in a schema with a Dialect key.
+char Character(const char* value, bool dialect) {
+  if (dialect && value[0] == '\\' && (value[1] == 't' || value[1] == 'T') && value[2] == '\0') return '\t';
+  return value[0];
+}
+
 // The next comma-separated item, NUL-ended in place; runs of commas count as
 // one and leading commas are skipped. Null when no item is left.
 char* NextItem(char*& rest) {
@@ -152,6 +165,19 @@ int16_t ReadNumber(const char* item) {
   return host::EngTextToShort(SkipBlanks(item));
 }
 
+// True when the item's digits stay within 16-bit numbers: beyond them the
+// reading saturates, and the field would lie elsewhere than the schema says.
+bool NumberInRange(const char* item) {
+  item = SkipBlanks(item);
+  if (*item == '-' || *item == '+') ++item;
+  int32_t value = 0;
+  for (; *item >= '0' && *item <= '9'; ++item) {
+    value = value * 10 + (*item - '0');
+    if (value > INT16_MAX) return false;
+  }
+  return true;
+}
+
 // One field entry: name, type word, width, decimals, then offsets (the last
 // one given wins).
 uint16_t ParseField(char* value, char delimiter, FieldDesc* field) {
@@ -163,6 +189,7 @@ uint16_t ParseField(char* value, char delimiter, FieldDesc* field) {
   if (type == nullptr) return orm::kMalformed;
   field->type = FieldType(type);
   for (int item = 0; const char* number = NextItem(rest); ++item) {
+    if (!NumberInRange(number)) return orm::kOutOfRange;
     auto n = static_cast<uint16_t>(ReadNumber(number));
     if (item == 0) {
       field->units1 = n;
@@ -184,10 +211,20 @@ uint16_t ReadFormat(const SchemaEntries& entries, orm::TableCursor* cursor) {
   if (!fromFiletype && !entries.Read("tt")) return orm::kNoSchema;
   cursor->fixedFormat = IsFixedFormat(entries.value()) ? 1 : 0;
   if (!fromFiletype) return orm::kOk;
+  // The keys for real-world files; a schema without them reads as the
+  // design's. Only in a schema with a Dialect key does "\t" name a tab.
+  cursor->csv = 0;
+  cursor->header = 0;
+  cursor->newLineEnd = 0;
+  const bool dialect = entries.Read("Dialect");
+  if (dialect) cursor->csv = EqualsNoCase(SkipBlanks(entries.value()), "csv") ? 1 : 0;
+  if (entries.Read("Header")) cursor->header = IsYes(entries.value()) ? 1 : 0;
+  if (entries.Read("LineEnd"))
+    cursor->newLineEnd = EqualsNoCase(SkipBlanks(entries.value()), "lf") ? orm::kLineEndLF : 0;
   if (!cursor->fixedFormat) {
-    cursor->delimiter = entries.Read("delimiter", "del") ? entries.value()[0] : '\0';
+    cursor->delimiter = entries.Read("delimiter", "del") ? Character(entries.value(), dialect) : '\0';
     if (!entries.Read("separator", "sep")) return orm::kSchemaIncomplete;
-    cursor->separator = entries.value()[0];
+    cursor->separator = Character(entries.value(), dialect);
   }
   const char* language =
       entries.Read("CharSet", "Language Driver") ? entries.value() : charset::kDefaultLanguage;

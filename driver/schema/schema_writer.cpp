@@ -40,6 +40,26 @@ const char* TypeWord(uint16_t type) {
   }
 }
 
+// True when the schema format carries the field name as it is. A comma
+// would split the entry and a CR or LF end it; an empty name reads as none;
+// the profile reader drops a leading blank or tab, and the schema reader
+// one leading and one trailing double quote or delimiter character.
+bool NameFits(const char* name, char delimiter) {
+  const size_t n = strnlen(name, sizeof(orm::FieldDesc::name) - 1);
+  if (n == 0 || name[0] == ' ' || name[0] == '\t') return false;
+  auto encloses = [delimiter](char c) { return c == '"' || (delimiter != '\0' && c == delimiter); };
+  if (encloses(name[0]) || encloses(name[n - 1])) return false;
+  for (size_t i = 0; i < n; ++i)
+    if (name[i] == ',' || name[i] == '\r' || name[i] == '\n') return false;
+  return true;
+}
+
+// The table field a schema entry of the open table describes: the mapped
+// ones in map order under a field map, else the table's own.
+const orm::FieldDesc& EntryField(const orm::TableCursor* cursor, uint16_t i) {
+  return cursor->mapCount != 0 ? cursor->fieldDescs[cursor->mapDescs[i].number - 1] : cursor->fieldDescs[i];
+}
+
 // Writes the entries of one schema file's section.
 class SchemaWriter {
  public:
@@ -69,6 +89,11 @@ class SchemaWriter {
 }  // namespace
 
 uint16_t WriteTableSchema(orm::TableCursor* cursor, uint16_t, uint16_t, uint16_t deleteFirst) {
+  const uint16_t count = cursor->mapCount != 0 ? cursor->mapCount : cursor->fieldCount;
+  // Names the format cannot carry are refused before anything changes.
+  const char delimiter = cursor->fixedFormat ? '\0' : cursor->delimiter;
+  for (uint16_t i = 0; i < count; ++i)
+    if (!NameFits(EntryField(cursor, i).name, delimiter)) return orm::kInvalidArgument;
   orm::EngineDatabase* database = cursor->owner;
   uint16_t code = database != nullptr ? orm::kOk : host::EngDefaultDatabase(nullptr, &database);
   if (code != orm::kOk) return code;
@@ -78,26 +103,41 @@ uint16_t WriteTableSchema(orm::TableCursor* cursor, uint16_t, uint16_t, uint16_t
   char section[orm::kPathBuffer];
   if ((code = SchemaPath(path, schemaPath)) != orm::kOk || (code = SchemaSection(path, section)) != orm::kOk)
     return code;
-  if (deleteFirst != 0) host::EngFileDelete(schemaPath);
+  // A schema that is still there after its deletion was asked for could not
+  // be removed (a read-only directory, say); that is not the same as one
+  // the caller chose to keep.
+  if (deleteFirst != 0 && host::EngFileDelete(schemaPath) != orm::kOk && host::EngFileExists(schemaPath) == 1)
+    return orm::kSchemaNotReplaced;
   if (host::EngFileExists(schemaPath) == 1) return orm::kSchemaExists;
 
   const SchemaWriter writer(schemaPath, section);
   if ((code = writer.Write("Filetype", cursor->fixedFormat ? "Fixed" : "Delimited")) != orm::kOk) return code;
+  // The keys of real-world files only for a table that needs them, so that
+  // a table in the design's format gets the design's schema; with them a
+  // tab is written "\t".
+  const bool lf = cursor->textFile->lineEnd == orm::kLineEndLF ||
+                  (cursor->textFile->lineEnd == orm::kLineEndNone && cursor->newLineEnd == orm::kLineEndLF);
+  const bool tab = !cursor->fixedFormat && (cursor->delimiter == '\t' || cursor->separator == '\t');
+  const bool dialect = cursor->csv != 0 || cursor->header != 0 || tab;
+  if (dialect && (code = writer.Write("Dialect", cursor->csv ? "CSV" : "Flat")) != orm::kOk) return code;
+  if (cursor->header != 0 && (code = writer.Write("Header", "Yes")) != orm::kOk) return code;
+  if (lf && (code = writer.Write("LineEnd", "LF")) != orm::kOk) return code;
   if (!cursor->fixedFormat) {
+    auto text = [](char c) { return c == '\t' ? "\\t" : nullptr; };
     char character[2] = {cursor->delimiter, '\0'};
-    if (cursor->delimiter != 0 && (code = writer.Write("Delimiter", character)) != orm::kOk) return code;
-    character[0] = cursor->separator;
-    if ((code = writer.Write("Separator", character)) != orm::kOk) return code;
+    const char* delimiter = text(cursor->delimiter) != nullptr ? text(cursor->delimiter) : character;
+    if (cursor->delimiter != 0 && (code = writer.Write("Delimiter", delimiter)) != orm::kOk) return code;
+    char separator[2] = {cursor->separator, '\0'};
+    const char* written = text(cursor->separator) != nullptr ? text(cursor->separator) : separator;
+    if ((code = writer.Write("Separator", written)) != orm::kOk) return code;
   }
   char language[32] = {};
   host::EngLangName(cursor->textFile->langDriver, language);
   language[31] = '\0';
   if ((code = writer.Write("CharSet", language)) != orm::kOk) return code;
 
-  const uint16_t count = cursor->mapCount != 0 ? cursor->mapCount : cursor->fieldCount;
   for (uint16_t i = 0; i < count; ++i) {
-    const orm::FieldDesc& field =
-        cursor->mapCount != 0 ? cursor->fieldDescs[cursor->mapDescs[i].number - 1] : cursor->fieldDescs[i];
+    const orm::FieldDesc& field = EntryField(cursor, i);
     const uint16_t offset = cursor->mapCount != 0 ? cursor->mapDescs[i].offset.get() : field.offset.get();
     if ((code = writer.WriteField(static_cast<uint16_t>(i + 1), field, offset)) != orm::kOk) return code;
   }
@@ -115,6 +155,15 @@ uint16_t CreateTableFiles(orm::EngineDatabase* database, orm::TableDescription* 
     if (!temporary) return orm::kInvalidArgument;
     if ((code = host::EngDefaultDatabase(nullptr, &database)) != orm::kOk) return code;
   }
+  uint16_t useSchema = 0;
+  uint16_t length = 0;
+  database->ops->property(database, orm::kPropertyUseSchema, &useSchema, 2, &length);
+  const bool writesSchema =
+      (useSchema != 0 || temporary) && description->fieldCount != 0 && description->fields != nullptr;
+  // Names the schema format cannot carry are refused before any file is made.
+  for (uint16_t i = 0; writesSchema && i < description->fieldCount; ++i)
+    if (!NameFits(description->fields[i].name, '\0')) return orm::kInvalidArgument;
+
   description->name[sizeof description->name - 1] = '\0';
   if (temporary && description->name[0] == '\0') std::strcpy(description->name, kTemporaryName);
 
@@ -137,11 +186,7 @@ uint16_t CreateTableFiles(orm::EngineDatabase* database, orm::TableDescription* 
   if ((code = host::EngFileCreate(path, &handle, 0)) != orm::kOk) return code;
   host::EngFileClose(handle);
 
-  uint16_t useSchema = 0;
-  uint16_t length = 0;
-  database->ops->property(database, orm::kPropertyUseSchema, &useSchema, 2, &length);
-  if ((useSchema == 0 && !temporary) || description->fieldCount == 0 || description->fields == nullptr)
-    return orm::kOk;
+  if (!writesSchema) return orm::kOk;
   return WriteCreateSchema(path, description, optionCount, options, optionValues);
 }
 

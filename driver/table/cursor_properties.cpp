@@ -3,13 +3,13 @@
 
 #include <cstring>
 
+#include "binding/bound_services.h"
 #include "charset/language.h"
 #include "convert/field_compare.h"
 #include "convert/float_compare.h"
-#include "binding/bound_services.h"
+#include "layout/field_layout.h"
 #include "orm/result_codes.h"
 #include "orm/type_codes.h"
-#include "layout/field_layout.h"
 #include "table/fixed_records.h"
 #include "table/navigation.h"
 #include "table/open_pipeline.h"
@@ -91,6 +91,9 @@ bool LookUp(const TableCursor* cursor, uint32_t id, PropertyValue* v) {
       return true;
     case kPropUseSchema:
       SetWord(v, cursor->useSchema);
+      return true;
+    case kPropTextsCut:
+      SetWord(v, cursor->textsCut);
       return true;
     default:
       return false;

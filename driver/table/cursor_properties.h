@@ -21,6 +21,9 @@ inline constexpr uint32_t kPropLanguage = 0x0005000A;
 inline constexpr uint32_t kPropUserText = 0x0005000B;
 inline constexpr uint32_t kPropQuoteAll = 0x03050000;
 inline constexpr uint32_t kPropUseSchema = 0x03050001;
+// Read only: the number of fields of a layout from a scan whose longest text
+// was longer than 255 characters and is cut to 255 when read.
+inline constexpr uint32_t kPropTextsCut = 0x03050002;
 
 uint16_t GetCursorProperties(orm::TableCursor* cursor, orm::CursorProperties* out);
 uint16_t GetFieldDescriptors(orm::TableCursor* cursor, orm::FieldDesc* out);

@@ -1,19 +1,28 @@
 // Fields of delimited records, and the rebuild of a line field by field.
 //
 // A field starts after the separator that ends the field before it. It is
-// delimited when its first character is the delimiter; a separator then
-// ends it only right after a delimiter, so separators inside the text stay
-// in it. A CR, LF or NUL ends the field and the record. Doubled delimiters
-// inside a text are not reduced.
+// delimited when its first character is the delimiter. In the design's own
+// dialect a separator then ends it only right after a delimiter, so
+// separators inside the text stay in it; a CR, LF or NUL ends the field and
+// the record, and doubled delimiters inside a text are not reduced. A text
+// that would not read back the same is refused on writing.
+//
+// In the CSV dialect a delimited field runs to the delimiter that is not
+// doubled; separators and line ends before it belong to the text, each
+// doubled delimiter is one delimiter, and the blanks of a text are kept.
+// Characters after the closing delimiter up to the separator belong to the
+// text too. Texts are written delimited, delimiters doubled.
 #include "table/delimited_records.h"
 
 #include <algorithm>
 #include <cstring>
 
+#include "convert/converters.h"
 #include "orm/result_codes.h"
 #include "orm/type_codes.h"
 #include "table/cursor_properties.h"
 #include "table/fixed_records.h"
+#include "table/record_text.h"
 
 namespace table {
 namespace {
@@ -62,6 +71,77 @@ bool LocateField(const TableCursor* cursor, const char* text, uint16_t n, uint32
   return true;
 }
 
+// The field starting at `at` in the CSV dialect.
+FieldText CsvField(const TableCursor* cursor, const char* text, uint32_t at, uint32_t limit, char* out,
+                   uint32_t room) {
+  const char delimiter = cursor->delimiter;
+  const char separator = cursor->separator;
+  FieldText f;
+  uint32_t i = at;
+  auto put = [&](char c) {
+    if (out != nullptr && f.length < room) out[f.length] = c;
+    ++f.length;
+  };
+  if (delimiter != 0 && i < limit && text[i] == delimiter) {
+    f.quoted = true;
+    for (++i; i < limit && text[i] != '\0'; ++i) {
+      if (text[i] != delimiter) {
+        put(text[i]);
+      } else if (i + 1 < limit && text[i + 1] == delimiter) {
+        put(delimiter);
+        ++i;
+      } else {
+        ++i;
+        break;
+      }
+    }
+  }
+  for (; i < limit; ++i) {
+    const char c = text[i];
+    if (IsLineEnd(c) || (separator != 0 && c == separator)) break;
+    put(c);
+  }
+  f.more = i < limit && separator != 0 && text[i] == separator;
+  f.next = f.more ? i + 1 : i;
+  return f;
+}
+
+// The field starting at `at` in the design's dialect: its text without the
+// enclosing delimiters (and, for names, without leading blanks).
+FieldText FlatField(const TableCursor* cursor, const char* text, uint32_t at, uint32_t limit, char* out,
+                    uint32_t room) {
+  FieldText f;
+  const uint32_t end = FieldEnd(cursor, text, at, limit);
+  uint32_t s = at;
+  uint32_t e = end;
+  while (s < e && text[s] == ' ') ++s;
+  if (cursor->delimiter != 0 && s < e && text[s] == cursor->delimiter) {
+    ++s;
+    f.quoted = true;
+  }
+  if (cursor->delimiter != 0 && e > s && text[e - 1] == cursor->delimiter) --e;
+  f.length = e - s;
+  if (out != nullptr) std::memcpy(out, text + s, std::min(e - s, room));
+  f.more = StopsAtSeparator(cursor, text, end, limit);
+  f.next = f.more ? end + 1 : end;
+  return f;
+}
+
+// The start of field n (from 1) in the CSV dialect.
+bool LocateCsvField(const TableCursor* cursor, const char* text, uint16_t n, uint32_t limit, uint32_t* at) {
+  uint32_t start = 0;
+  for (uint16_t k = 1; k < n; ++k) {
+    const FieldText f = CsvField(cursor, text, start, limit, nullptr, 0);
+    if (!f.more) {
+      *at = f.next;
+      return false;
+    }
+    start = f.next;
+  }
+  *at = start;
+  return true;
+}
+
 // Field `field` resolved for get: while a record is rebuilt the number is a
 // table field number, otherwise one of the cursor's view.
 bool ResolveForGet(const TableCursor* cursor, uint16_t field, ResolvedField* out) {
@@ -96,11 +176,70 @@ bool AllBlank(const char* text, uint32_t count) {
   return true;
 }
 
+// Reads field `field` of `text` in the CSV dialect: the field's text, its
+// doubled delimiters reduced, is cut out into the cursor's field text
+// buffer, so the record image stays as it is.
+uint16_t CsvGetFieldIn(TableCursor* cursor, const ResolvedField& f, uint16_t field, char* text,
+                       uint32_t limit, void* value, uint16_t* blank) {
+  const orm::FieldDesc& d = *f.physical;
+  const bool isText = d.type == orm::kCharacter;
+  uint32_t start = 0;
+  bool present = true;
+  if (GetCacheHolds(cursor, text, field, limit))
+    start = cursor->getOffset;
+  else
+    present = LocateCsvField(cursor, text, field, limit, &start);
+  cursor->getField = field;
+  if (!present) {
+    cursor->getOffset = static_cast<uint16_t>(start);
+    if (blank != nullptr) *blank = 1;
+    return orm::kOk;
+  }
+  char* out = cursor->fieldText;
+  const FieldText t = CsvField(cursor, text, start, limit, out, orm::kLongLineBuffer);
+  cursor->getOffset = static_cast<uint16_t>(t.next);
+  uint32_t s = 0;
+  uint32_t e = std::min<uint32_t>(t.length, orm::kLongLineBuffer);
+  if (isText) {
+    e = std::min<uint32_t>(e, d.length);
+  } else {
+    while (s < e && out[s] == ' ') ++s;
+    while (e > s && out[e - 1] == ' ') --e;
+  }
+  const auto count = static_cast<uint16_t>(e - s);
+  // A text is blank only when empty: its blanks are data.
+  if (count == 0) {
+    if (blank != nullptr) *blank = 1;
+    return orm::kOk;
+  }
+  if (blank != nullptr) *blank = 0;
+  if (value == nullptr) return orm::kOk;
+  const uint16_t size = ValueSize(cursor, f);
+  if (cursor->translationMode == 0 && count > size) return orm::kBadPosition;
+  if (!ConverterFits(cursor, f)) return orm::kValueTooWide;
+  if (isText && f.converter->parse == convert::ParseText) {
+    // The text parse would drop trailing blanks.
+    const uint16_t kept = std::min<uint16_t>(count, size > 0 ? static_cast<uint16_t>(size - 1) : 0);
+    std::memcpy(value, out + s, kept);
+    static_cast<char*>(value)[kept] = '\0';
+    return orm::kOk;
+  }
+  std::memset(value, ' ', std::min(count, size));
+  const uint16_t code = f.converter->parse(out + s, value, count, ConverterExtra(cursor, d));
+  if (code != orm::kOk && code != orm::kBlankField) return code;
+  if (code == orm::kBlankField && blank != nullptr) {
+    std::memset(value, ' ', std::min(count, size));
+    *blank = 1;
+  }
+  return orm::kOk;
+}
+
 // Reads field `field` of `text` (at most `limit` bytes).
 uint16_t GetFieldIn(TableCursor* cursor, uint16_t field, char* text, uint32_t limit, void* value,
                     uint16_t* blank) {
   ResolvedField f;
   if (!ResolveForGet(cursor, field, &f)) return orm::kOutOfRange;
+  if (cursor->csv) return CsvGetFieldIn(cursor, f, field, text, limit, value, blank);
   const orm::FieldDesc& d = *f.physical;
   const bool isText = d.type == orm::kCharacter;
 
@@ -157,14 +296,38 @@ uint16_t GetFieldIn(TableCursor* cursor, uint16_t field, char* text, uint32_t li
 }
 
 // True when the value is a text whose every character is blank: a
-// CHARACTER value up to its NUL, and in physical mode any field's text.
+// CHARACTER value up to its NUL, and in physical mode any field's text. In
+// the CSV dialect a text's blanks are data: only an empty text is blank.
 bool BlankValue(const TableCursor* cursor, const orm::FieldDesc& d, const char* value) {
-  if (d.type == orm::kCharacter) return AllBlank(value, static_cast<uint32_t>(strnlen(value, d.length)));
+  if (d.type == orm::kCharacter) {
+    const auto length = static_cast<uint32_t>(strnlen(value, d.length));
+    return cursor->csv ? length == 0 : AllBlank(value, length);
+  }
   return cursor->translationMode == 0 && AllBlank(value, d.length);
 }
 
+// Whether a text of `length` characters can be written so that it reads
+// back the same: kOk, or the code that refuses it.
+uint16_t CheckText(const TableCursor* cursor, const char* text, uint16_t length) {
+  const char delimiter = cursor->delimiter;
+  const char separator = cursor->separator;
+  const bool quoting = delimiter != 0 && (cursor->csv != 0);
+  bool lineEnd = false;
+  bool splits = false;
+  for (uint16_t i = 0; i < length; ++i) {
+    const char c = text[i];
+    if (c == '\r' || c == '\n') lineEnd = true;
+    if (separator == 0 || c != separator) continue;
+    // Undelimited, a separator splits the text; in the design's dialect a
+    // separator right after a delimiter (the opening one included) ends it.
+    if (delimiter == 0 || (!quoting && (i == 0 || text[i - 1] == delimiter))) splits = true;
+  }
+  if (lineEnd && !quoting) return orm::kLineEndInText;
+  return splits ? orm::kTextReadsBack : orm::kOk;
+}
+
 // Writes field `field` into `record` (at most `limit` bytes) and ends the
-// line after it.
+// line after it. A refused value leaves the record as it was before.
 uint16_t PutFieldIn(TableCursor* cursor, uint16_t field, char* record, uint32_t limit, const void* value) {
   ResolvedField f;
   if (!ResolveField(cursor, field, &f)) return orm::kOutOfRange;
@@ -172,6 +335,7 @@ uint16_t PutFieldIn(TableCursor* cursor, uint16_t field, char* record, uint32_t 
   const bool isText = d.type == orm::kCharacter;
   const char delimiter = cursor->delimiter;
   const auto* text = static_cast<const char*>(value);
+  if (text != nullptr && !ConverterFits(cursor, f)) return orm::kValueTooWide;
 
   // Where field n - 1 ends. Without the cache the text already in the record
   // is walked; fields missing before n are written empty, and fields after
@@ -184,8 +348,17 @@ uint16_t PutFieldIn(TableCursor* cursor, uint16_t field, char* record, uint32_t 
     uint32_t at = 0;
     uint16_t k = 1;
     for (;;) {
-      const uint32_t end = FieldEnd(cursor, record, at, limit);
-      if (k == field - 1 || !StopsAtSeparator(cursor, record, end, limit)) {
+      uint32_t end = 0;
+      bool more = false;
+      if (cursor->csv) {
+        const FieldText t = CsvField(cursor, record, at, limit, nullptr, 0);
+        end = t.more ? t.next - 1 : t.next;
+        more = t.more;
+      } else {
+        end = FieldEnd(cursor, record, at, limit);
+        more = StopsAtSeparator(cursor, record, end, limit);
+      }
+      if (k == field - 1 || !more) {
         p = end;
         break;
       }
@@ -194,26 +367,50 @@ uint16_t PutFieldIn(TableCursor* cursor, uint16_t field, char* record, uint32_t 
     }
     missing = static_cast<uint16_t>(field - 1 - k);
   }
-  cursor->putField = field;
 
   const bool empty = text == nullptr || BlankValue(cursor, d, text);
   bool enclose = false;
   uint16_t length = 0;
+  uint32_t doubled = 0;  // delimiters of a CSV text, written twice
   if (!empty) {
     enclose = delimiter != 0 && (isText || cursor->quoteAll);
     length = isText ? static_cast<uint16_t>(strnlen(text, d.length)) : d.units1.get();
+    if (isText) {
+      const uint16_t code = CheckText(cursor, text, length);
+      if (code != orm::kOk) return code;
+      if (cursor->csv && enclose) doubled = static_cast<uint32_t>(std::count(text, text + length, delimiter));
+    }
   }
-  const uint32_t needed = missing + (field > 1 ? 1u : 0u) + (enclose ? 2u : 0u) + length + 2u;
+  const uint32_t needed = missing + (field > 1 ? 1u : 0u) + (enclose ? 2u : 0u) + length + doubled + 2u;
   if (p + needed > limit) return orm::kNotPossible;
 
+  const uint32_t before = p;
   for (uint16_t i = 0; i < missing; ++i) record[p++] = cursor->separator;
   if (field > 1) record[p++] = cursor->separator;
   if (!empty) {
     if (enclose) record[p++] = delimiter;
     const uint16_t code = f.converter->format(const_cast<char*>(text), record + p, length, d.units2);
-    if (code != orm::kOk) return code;
+    if (code != orm::kOk) {
+      // The line ends where it ended before, so the put can be made again.
+      record[before] = '\r';
+      record[before + 1] = '\n';
+      cursor->putField = static_cast<uint16_t>(field - 1);
+      cursor->putOffset = static_cast<uint16_t>(before);
+      return code;
+    }
     uint32_t e = p + length;
-    while (e > p && record[e - 1] == ' ') --e;
+    if (doubled != 0) {
+      // Each delimiter of the text written twice, working from the end.
+      uint32_t to = e + doubled;
+      for (uint32_t from = e; from > p;) {
+        const char c = record[--from];
+        record[--to] = c;
+        if (c == delimiter) record[--to] = c;
+      }
+      e += doubled;
+    }
+    if (!(cursor->csv && isText))
+      while (e > p && record[e - 1] == ' ') --e;
     if (!isText) {
       uint32_t s = p;
       while (s < e && record[s] == ' ') ++s;
@@ -223,6 +420,7 @@ uint16_t PutFieldIn(TableCursor* cursor, uint16_t field, char* record, uint32_t 
     p = e;
     if (enclose) record[p++] = delimiter;
   }
+  cursor->putField = field;
   cursor->putOffset = static_cast<uint16_t>(p);
   record[p] = '\r';
   record[p + 1] = '\n';
@@ -230,6 +428,33 @@ uint16_t PutFieldIn(TableCursor* cursor, uint16_t field, char* record, uint32_t 
 }
 
 }  // namespace
+
+FieldText NextField(const TableCursor* cursor, const char* text, uint32_t at, uint32_t limit, char* out,
+                    uint32_t room) {
+  return cursor->csv ? CsvField(cursor, text, at, limit, out, room)
+                     : FlatField(cursor, text, at, limit, out, room);
+}
+
+uint16_t WriteHeaderLine(TableCursor* cursor, char* out, uint32_t room, uint16_t* length) {
+  const std::string_view lineEnd = LineEndText(TableLineEnd(cursor));
+  const char delimiter = cursor->delimiter;
+  uint32_t p = 0;
+  for (uint16_t i = 0; i < cursor->fieldCount; ++i) {
+    const char* name = cursor->fieldDescs[i].name;
+    const size_t n = strnlen(name, sizeof cursor->fieldDescs[i].name);
+    if (p + 2 * n + 3 + lineEnd.size() > room) return orm::kNotPossible;
+    if (i > 0) out[p++] = cursor->separator;
+    if (delimiter != 0) out[p++] = delimiter;
+    for (size_t k = 0; k < n; ++k) {
+      if (cursor->csv && name[k] == delimiter) out[p++] = delimiter;
+      out[p++] = name[k];
+    }
+    if (delimiter != 0) out[p++] = delimiter;
+  }
+  std::memcpy(out + p, lineEnd.data(), lineEnd.size());
+  *length = static_cast<uint16_t>(p + lineEnd.size());
+  return orm::kOk;
+}
 
 void ResetFieldCaches(TableCursor* cursor) {
   cursor->getField = 0;
@@ -248,8 +473,11 @@ uint16_t DelimitedPutField(TableCursor* cursor, uint16_t field, void* record, co
   return PutFieldIn(cursor, field, static_cast<char*>(record), RecordImageLength(cursor), value);
 }
 
-uint16_t RebuildRecord(TableCursor* cursor, void* output, const char* line, uint16_t lineLength,
-                       void* scratch) {
+uint16_t RebuildRecord(TableCursor* cursor, void* output, const char* line, uint16_t lineLength) {
+  char* scratch = cursor->scratchRecord;
+  // The scratch record takes the record image and then each value in turn;
+  // a layout whose values it cannot hold is refused rather than overrun.
+  if (scratch == nullptr || RecordImageLength(cursor) > cursor->scratchSize) return orm::kNotPossible;
   const uint16_t mode = cursor->translationMode;
   if (mode != kLogicalMode) {
     uint16_t code = cursor->ops->setProperty(cursor, kPropTranslationMode, kLogicalMode, 0);
@@ -265,6 +493,11 @@ uint16_t RebuildRecord(TableCursor* cursor, void* output, const char* line, uint
   for (uint16_t i = 1; i <= n && code == orm::kOk; ++i) {
     const uint16_t t = cursor->mapCount != 0 ? cursor->mapFieldNumbers[i - 1] : i;
     uint16_t blank = 0;
+    ResolvedField f;
+    if (ResolveForGet(cursor, t, &f) && ValueSize(cursor, f) > cursor->scratchSize) {
+      code = orm::kNotPossible;
+      break;
+    }
     code = GetFieldIn(cursor, t, const_cast<char*>(line), lineLength, scratch, &blank);
     if (code == orm::kOk) code = cursor->ops->putField(cursor, i, output, blank ? nullptr : scratch);
   }

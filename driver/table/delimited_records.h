@@ -21,11 +21,32 @@ uint16_t DelimitedPutField(orm::TableCursor* cursor, uint16_t field, void* recor
 
 // Rebuilds the line of `lineLength` bytes field by field into `output`, in
 // logical translation mode: each field of the cursor's view is read from the
-// line into `scratch` and written with the cursor's put-field entry (the
-// delimited one gives a new delimited line of the mapped fields, the fixed
-// one a fixed-layout image). The first failure is the result.
-uint16_t RebuildRecord(orm::TableCursor* cursor, void* output, const char* line, uint16_t lineLength,
-                       void* scratch);
+// line into the cursor's scratch record and written with the cursor's
+// put-field entry (the delimited one gives a new delimited line of the
+// mapped fields, the fixed one a fixed-layout image). The first failure is
+// the result; kNotPossible when the scratch record cannot hold the record
+// image or a value.
+uint16_t RebuildRecord(orm::TableCursor* cursor, void* output, const char* line, uint16_t lineLength);
+
+// A field cut out of a delimited text.
+struct FieldText {
+  uint32_t length = 0;  // characters of its text (also those beyond `room`)
+  uint32_t next = 0;    // where the walk goes on: after its separator, else at its end
+  bool more = false;    // a separator ends it: another field follows
+  bool quoted = false;  // it began with the delimiter
+};
+
+// Cuts the field starting at `at` out of `text` (at most `limit` bytes), in
+// the cursor's dialect, and copies at most `room` characters of its text to
+// `out` when given: in the CSV dialect with doubled delimiters reduced, in
+// the design's without leading blanks and the enclosing delimiters.
+FieldText NextField(const orm::TableCursor* cursor, const char* text, uint32_t at, uint32_t limit, char* out,
+                    uint32_t room);
+
+// Writes the header line of the cursor's fields (their names, delimited as
+// texts are, and the table's line end) into `out`; kNotPossible when it
+// does not fit `room` bytes.
+uint16_t WriteHeaderLine(orm::TableCursor* cursor, char* out, uint32_t room, uint16_t* length);
 
 // Forgets where the last field read and written ended.
 void ResetFieldCaches(orm::TableCursor* cursor);

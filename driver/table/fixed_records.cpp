@@ -89,6 +89,14 @@ uint16_t FixedPutField(orm::TableCursor* cursor, uint16_t field, void* record, c
     std::memset(place, ' ', f.physical->length);
     return orm::kOk;
   }
+  if (!ConverterFits(cursor, f)) return orm::kValueTooWide;
+  // A line end in a text would split the record into two lines.
+  if (f.physical->type == orm::kCharacter) {
+    const auto* text = static_cast<const char*>(value);
+    const size_t n = strnlen(text, f.physical->units1);
+    if (std::memchr(text, '\r', n) != nullptr || std::memchr(text, '\n', n) != nullptr)
+      return orm::kLineEndInText;
+  }
   return f.converter->format(const_cast<void*>(value), place, f.physical->units1, f.physical->units2);
 }
 
@@ -104,6 +112,13 @@ uint16_t TranslateLine(orm::TableCursor* cursor, const char* line, void* record,
       }
     } else {
       std::memcpy(image, line, cursor->recordLength);
+      // The image ends in CR LF whatever the line end in the file: a line
+      // ending in LF alone has it turned into CR LF.
+      if (length > 0 && length < cursor->recordLength && line[length - 1] == '\n' &&
+          (length < 2 || line[length - 2] != '\r')) {
+        image[length - 1] = '\r';
+        image[length] = '\n';
+      }
     }
     return orm::kOk;
   }
@@ -111,7 +126,7 @@ uint16_t TranslateLine(orm::TableCursor* cursor, const char* line, void* record,
   // the last record's fields no longer hold.
   ResetFieldCaches(cursor);
   if ((cursor->layoutFromSchema && cursor->mapCount != 0) || cursor->filterState != 0)
-    return RebuildRecord(cursor, record, line, length, cursor->scratchRecord);
+    return RebuildRecord(cursor, record, line, length);
   // The line as read, line end included. A line longer than the record
   // image is cut, and a last line without line end is given one, so that a
   // field walk always stops inside the image.
@@ -119,6 +134,9 @@ uint16_t TranslateLine(orm::TableCursor* cursor, const char* line, void* record,
   const bool ended = length > 0 && (line[length - 1] == '\r' || line[length - 1] == '\n');
   if (ended && length <= room) {
     std::memcpy(image, line, length);
+    // A delimited field of the CSV dialect may hold line ends: the record
+    // ends before the stale bytes after it.
+    if (cursor->csv && length < room) image[length] = '\0';
   } else if (room >= 2) {
     const uint16_t kept = std::min<uint16_t>(length, static_cast<uint16_t>(room - 2));
     std::memcpy(image, line, kept);

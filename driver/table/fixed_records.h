@@ -28,9 +28,10 @@ bool ResolveField(const orm::TableCursor* cursor, uint16_t field, ResolvedField*
 // The size of the engine's value of a table field in the current
 // translation mode: the logical length in logical mode, else the physical.
 uint16_t ValueSize(const orm::TableCursor* cursor, const ResolvedField& field);
-// False when the field's converter would write more than the caller's
-// value holds: in translation mode 0 a re-formatted DATE is handed over as
-// its 8-character canonical text, which a narrower field cannot take.
+// False when the field's converter would move more than the caller's value
+// holds: in translation mode 0 a re-formatted DATE is handed over as its
+// 8-character canonical text, which the value of a narrower field cannot
+// hold either way.
 bool ConverterFits(const orm::TableCursor* cursor, const ResolvedField& field);
 // The fourth converter argument: the decimals, or in translation mode 0 the
 // length of the right-justified text of a number.

@@ -1,8 +1,9 @@
 // Reading lines forwards and backwards through the block cache.
 //
-// A line is copied into the text file's line buffer straight from the pinned
-// blocks; the scan looks for the CR with memchr and checks the bytes before
-// it for a bare LF, so a line is passed over twice at memory speed rather
+// A line ends at the first CR or LF; a CR takes the LF right after it. A
+// line is copied into the text file's line buffer straight from the pinned
+// blocks; the scan looks for the CR and then for an LF before it with
+// memchr, so a line is passed over at most twice at memory speed rather
 // than byte by byte.
 #include <algorithm>
 #include <cstring>
@@ -67,7 +68,8 @@ uint32_t RecordsEnd(TextFile* file) {
   return end;
 }
 
-uint16_t ReadLine(TextFile* file, uint32_t offset, uint16_t* length) {
+// Copies the line at `offset` into the line buffer from byte `into` on.
+uint16_t ReadLineInto(TextFile* file, uint32_t offset, uint32_t into, uint32_t* length) {
   // A line never runs into end marks or a stray line end after the last line.
   const uint32_t end = RecordsEnd(file);
   uint32_t p = offset;
@@ -85,12 +87,15 @@ uint16_t ReadLine(TextFile* file, uint32_t offset, uint16_t* length) {
       take = text[0] == kLF ? 1 : 0;
       done = true;
     } else {
+      // The first CR or LF ends the line; a CR takes the LF right after it.
       const auto* cr = static_cast<const char*>(std::memchr(text, kCR, available));
-      const uint32_t before = cr != nullptr ? static_cast<uint32_t>(cr - text) : available;
-      if (std::memchr(text, kLF, before) != nullptr) return orm::kNotSupported;
-      take = before;
-      if (cr != nullptr) {
-        take = before + 1;
+      const uint32_t beforeCR = cr != nullptr ? static_cast<uint32_t>(cr - text) : available;
+      const auto* lf = static_cast<const char*>(std::memchr(text, kLF, beforeCR));
+      if (lf != nullptr) {
+        take = static_cast<uint32_t>(lf - text) + 1;
+        done = true;
+      } else if (cr != nullptr) {
+        take = beforeCR + 1;
         if (take < available) {
           if (text[take] == kLF) ++take;
           done = true;
@@ -98,77 +103,91 @@ uint16_t ReadLine(TextFile* file, uint32_t offset, uint16_t* length) {
           crPending = true;  // the CR is the block's last byte: its LF may follow
           done = p + take == end;
         }
+      } else {
+        take = available;
       }
     }
-    if (taken + take > orm::kLongLineBuffer) return orm::kLineTooLong;
-    if ((code = EnsureLineBuffer(file, taken + take)) != orm::kOk) return code;
-    std::memcpy(file->buffer + taken, text, take);
+    if (into + taken + take > orm::kLongLineBuffer) return orm::kLineTooLong;
+    if ((code = EnsureLineBuffer(file, into + taken + take)) != orm::kOk) return code;
+    std::memcpy(file->buffer + into + taken, text, take);
     taken += take;
     p += take;
     if (done) break;
   }
-  *length = static_cast<uint16_t>(taken);
+  *length = taken;
   return orm::kOk;
 }
 
-uint16_t PrevLineLength(TextFile* file, uint32_t offset, uint16_t* length) {
+uint16_t ReadLine(TextFile* file, uint32_t offset, uint16_t* length) {
+  uint32_t taken = 0;
+  const uint16_t code = ReadLineInto(file, offset, 0, &taken);
+  if (code == orm::kOk) *length = static_cast<uint16_t>(taken);
+  return code;
+}
+
+uint16_t PrevLineLength(TextFile* file, uint32_t offset, uint16_t* length, uint32_t floor, char counted,
+                        uint32_t* count) {
   // The end of the records is a line boundary even without a line end.
   const bool atDataEnd = offset == file->dataSize || offset == RecordsEnd(file);
   BlockPin pin(file);
   uint32_t p = offset;  // bytes before p are still to be looked at
-  uint32_t count = 0;   // the line's bytes, line end included
+  uint32_t bytes = 0;   // the line's bytes, line end included
   uint32_t marks = 0;   // end marks after the line, which belong to it
   bool endFound = false;
   bool lastWasLF = false;
-  while (p > 0) {
+  if (count != nullptr) *count = 0;
+  while (p > floor) {
     uint16_t code = pin.Get(BlockOf(p - 1));
     if (code != orm::kOk) return code;
     const char* block = pin.data();
     const uint32_t blockStart = (BlockOf(p - 1) - 1) * orm::kBlockSize;
-    while (p > blockStart) {
+    const uint32_t low = std::max(blockStart, floor);
+    while (p > low) {
       const char c = block[p - 1 - blockStart];
       if (!endFound) {
-        if (c == orm::kEndOfFileMark && count == 0) {
+        if (c == orm::kEndOfFileMark && bytes == 0) {
           ++marks;
           --p;
           continue;
         }
-        if (c == kLF && count == 0) {
+        if (c == kLF && bytes == 0) {
           lastWasLF = true;
-          ++count;
+          ++bytes;
           --p;
           continue;
         }
         if (c == kCR) {
-          ++count;
+          ++bytes;
           --p;
           endFound = true;
           continue;
         }
-        if (lastWasLF) return orm::kNotSupported;  // a bare LF
-        if (!atDataEnd || p + marks != offset) return orm::kBadPosition;
+        // An LF alone ends the line too.
+        if (!lastWasLF && (!atDataEnd || p + marks != offset)) return orm::kBadPosition;
         endFound = true;
       }
       // The rest of this line within the block: back to the nearest CR or
       // LF, found with two reverse searches rather than byte by byte.
-      const size_t span = p - blockStart;
-      const auto* cr = static_cast<const char*>(memrchr(block, kCR, span));
-      const auto* lf = static_cast<const char*>(memrchr(block, kLF, span));
+      const char* from = block + (low - blockStart);
+      const size_t span = p - low;
+      const auto* cr = static_cast<const char*>(memrchr(from, kCR, span));
+      const auto* lf = static_cast<const char*>(memrchr(from, kLF, span));
       const char* stop = cr == nullptr ? lf : (lf == nullptr || cr > lf ? cr : lf);
-      const auto passed = static_cast<uint32_t>(stop != nullptr ? block + span - stop - 1 : span);
-      count += passed;
+      const auto passed = static_cast<uint32_t>(stop != nullptr ? from + span - stop - 1 : span);
+      if (count != nullptr)
+        *count += static_cast<uint32_t>(std::count(from + span - passed, from + span, counted));
+      bytes += passed;
       p -= passed;
-      if (count > orm::kLongLineBuffer) return orm::kLineTooLong;
+      if (bytes > orm::kLongLineBuffer) return orm::kLineTooLong;
       if (stop != nullptr) {
-        *length = static_cast<uint16_t>(count + marks);
+        *length = static_cast<uint16_t>(bytes + marks);
         return orm::kOk;
       }
     }
   }
-  if (!endFound && lastWasLF) return orm::kNotSupported;
   // Nothing but end marks before the offset: no line ends there.
-  if (count == 0 && offset != 0) return orm::kBadPosition;
-  *length = static_cast<uint16_t>(count + marks);
+  if (bytes == 0 && offset != floor) return orm::kBadPosition;
+  *length = static_cast<uint16_t>(bytes + marks);
   return orm::kOk;
 }
 

@@ -11,6 +11,7 @@
 #include "orm/result_codes.h"
 #include "table/filter_eval.h"
 #include "table/navigation.h"
+#include "table/record_text.h"
 
 namespace table {
 namespace {
@@ -29,11 +30,13 @@ void ClearProperties(orm::RecordProperties* props) {
 }
 
 // True when no record starts at `offset`.
-bool AtRecordsEnd(orm::TextFile* file, uint32_t offset) { return offset >= RecordsEnd(file); }
+bool AtRecordsEnd(orm::TextFile* file, uint32_t offset) {
+  return offset >= RecordsEnd(file);
+}
 
 uint16_t StepBack(TableCursor* cursor) {
   uint16_t length = 0;
-  uint16_t code = PrevLineLength(cursor->textFile, static_cast<uint32_t>(cursor->position), &length);
+  uint16_t code = PrevRecordLength(cursor, static_cast<uint32_t>(cursor->position), &length);
   if (code != orm::kOk) return code;
   cursor->position -= length;
   --cursor->recordNumber;
@@ -62,7 +65,7 @@ uint16_t ReadRecordAt(TableCursor* cursor, uint32_t offset, void* record, uint16
   uint16_t code = EnsureLineBuffer(file, extent);
   if (code != orm::kOk) return code;
   std::memset(file->buffer, ' ', extent);
-  if ((code = ReadLine(file, offset, length)) != orm::kOk) return code;
+  if ((code = ReadRecordText(cursor, offset, length)) != orm::kOk) return code;
   if (record != nullptr &&
       (code = cursor->ops->translateLine(cursor, file->buffer, record, *length)) != orm::kOk)
     return code;
@@ -72,13 +75,16 @@ uint16_t ReadRecordAt(TableCursor* cursor, uint32_t offset, void* record, uint16
 }
 
 uint16_t NextRecord(TableCursor* cursor, uint16_t, void* record, orm::RecordProperties* props) {
+  // The records start after a byte-order mark and a header line.
+  if (cursor->position >= 0 && static_cast<uint32_t>(cursor->position) < cursor->firstRecord)
+    cursor->position = static_cast<int32_t>(cursor->firstRecord);
   for (;;) {
     if (AtRecordsEnd(cursor->textFile, static_cast<uint32_t>(cursor->position))) {
       cursor->pendingStatus = 0;
       cursor->atEnd = 1;
       return orm::kEndOfTable;
     }
-    if (cursor->pendingStatus != 0 && cursor->position != 0) {
+    if (cursor->pendingStatus != 0 && !BeforeFirstRecord(cursor)) {
       uint16_t code = StepBack(cursor);
       if (code != orm::kOk) return code;
     }
@@ -104,11 +110,11 @@ uint16_t NextRecord(TableCursor* cursor, uint16_t, void* record, orm::RecordProp
 uint16_t PriorRecord(TableCursor* cursor, uint16_t, void* record, orm::RecordProperties* props) {
   cursor->pendingStatus = 0;
   for (;;) {
-    if (cursor->position <= 0) break;
+    if (BeforeFirstRecord(cursor)) break;
     uint16_t code = StepBack(cursor);
     if (code != orm::kOk) return code;
     if (!cursor->atEnd) {
-      if (cursor->position <= 0) break;
+      if (BeforeFirstRecord(cursor)) break;
       if ((code = StepBack(cursor)) != orm::kOk) return code;
     }
     cursor->atEnd = 0;
@@ -127,17 +133,18 @@ uint16_t PriorRecord(TableCursor* cursor, uint16_t, void* record, orm::RecordPro
 
 uint16_t CurrentRecord(TableCursor* cursor, uint16_t, void* record, orm::RecordProperties* props) {
   if (cursor->pendingStatus != 0) return cursor->pendingStatus;
-  if (cursor->textFile->dataSize == 0) {
+  if (cursor->textFile->dataSize == 0 ||
+      (cursor->firstRecord != 0 && RecordsEnd(cursor->textFile) <= cursor->firstRecord)) {
     cursor->position = cursor->recordNumber = 0;
     return orm::kEndOfTable;
   }
-  if (cursor->position <= 0) {
+  if (BeforeFirstRecord(cursor)) {
     cursor->position = cursor->recordNumber = 0;
     return orm::kBeginOfTable;
   }
   if (cursor->atEnd) return orm::kEndOfTable;
   uint16_t length = 0;
-  uint16_t code = PrevLineLength(cursor->textFile, static_cast<uint32_t>(cursor->position), &length);
+  uint16_t code = PrevRecordLength(cursor, static_cast<uint32_t>(cursor->position), &length);
   if (code != orm::kOk) return code;
   return ReadRecordAt(cursor, static_cast<uint32_t>(cursor->position) - length, record, &length,
                       cursor->recordNumber - 1, props);
@@ -145,7 +152,7 @@ uint16_t CurrentRecord(TableCursor* cursor, uint16_t, void* record, orm::RecordP
 
 uint16_t RelativeRecord(TableCursor* cursor, int32_t count, uint16_t lock, void* record,
                         orm::RecordProperties* props, uint16_t, uint16_t) {
-  if (cursor->position <= 0 && count < 0) {
+  if (BeforeFirstRecord(cursor) && count < 0) {
     cursor->position = cursor->recordNumber = 0;
     return orm::kBeginOfTable;
   }
@@ -163,7 +170,7 @@ uint16_t RelativeRecord(TableCursor* cursor, int32_t count, uint16_t lock, void*
 
 uint16_t CountMoves(TableCursor* cursor, int32_t count, void* record, uint16_t* moved) {
   *moved = 0;
-  if (cursor->position <= 0 && count < 0) {
+  if (BeforeFirstRecord(cursor) && count < 0) {
     cursor->position = cursor->recordNumber = 0;
     return orm::kBeginOfTable;
   }

@@ -2,8 +2,8 @@
 // cursor over them (next, prior, current, relative, beginning, end,
 // bookmarks).
 //
-// A line runs from a line start up to and including its line end (CR LF, or
-// a CR alone); a bare LF is an error. A cursor's position is the byte offset
+// A line runs from a line start up to and including its line end (CR LF, a
+// CR alone or an LF alone). A cursor's position is the byte offset
 // of the end of its current record. The end of the data is a line boundary
 // even when the last line has no line end, and a single CR or LF left after
 // the last line is not a record.
@@ -18,8 +18,13 @@ namespace table {
 // Copies the line starting at `offset`, line end included, into the text
 // file's line buffer; a line never runs past the end of the data.
 uint16_t ReadLine(orm::TextFile* file, uint32_t offset, uint16_t* length);
-// The length of the line that ends at `offset`.
-uint16_t PrevLineLength(orm::TextFile* file, uint32_t offset, uint16_t* length);
+// The length of the line that ends at `offset`; the walk back stops at
+// `floor`, where the first line starts. When `count` is given it receives
+// how often `counted` occurs in the line.
+uint16_t PrevLineLength(orm::TextFile* file, uint32_t offset, uint16_t* length, uint32_t floor = 0,
+                        char counted = 0, uint32_t* count = nullptr);
+// Copies the line at `offset` into the line buffer from byte `into` on.
+uint16_t ReadLineInto(orm::TextFile* file, uint32_t offset, uint32_t into, uint32_t* length);
 // Reads the line at `offset`, translates it into `record` when given, and
 // applies the cursor's filters.
 uint16_t ReadRecordAt(orm::TableCursor* cursor, uint32_t offset, void* record, uint16_t* length,

@@ -13,6 +13,7 @@
 #include "table/block_pin.h"
 #include "table/delimited_records.h"
 #include "table/navigation.h"
+#include "table/record_text.h"
 
 namespace table {
 namespace {
@@ -36,18 +37,49 @@ bool ImageIsLine(const TableCursor* cursor) {
   return cursor->mapCount == 0 || (!cursor->fixedFormat && !cursor->layoutFromSchema);
 }
 
-// A fixed record as it is written: its bytes with CR LF as the last two.
-void CopyFixedRecord(const char* record, char* destination, uint16_t length) {
-  std::memcpy(destination, record, length);
-  destination[length - 2] = '\r';
-  destination[length - 1] = '\n';
+// A fixed record as it is written: its bytes less the image's CR LF, then
+// the table's line end; the length written.
+uint16_t CopyFixedRecord(const char* record, char* destination, uint16_t length, std::string_view lineEnd) {
+  std::memcpy(destination, record, length - 2u);
+  std::memcpy(destination + length - 2, lineEnd.data(), lineEnd.size());
+  return static_cast<uint16_t>(length - 2 + lineEnd.size());
 }
 
-// The length of a delimited line up to and including its first LF, looked
-// for within `limit` bytes; 0 when there is none.
-uint16_t DelimitedLineLength(const char* line, uint16_t limit) {
-  const void* lf = std::memchr(line, '\n', limit);
-  return lf == nullptr ? 0 : static_cast<uint16_t>(static_cast<const char*>(lf) - line + 1);
+// True when a fixed record image holds a line end before its last two bytes.
+bool LineEndInFixedImage(const char* record, uint16_t length) {
+  return std::memchr(record, '\r', length - 2u) != nullptr ||
+         std::memchr(record, '\n', length - 2u) != nullptr;
+}
+
+// The length of a delimited record image's text up to its line end, and the
+// length with it (0 when there is none within `limit` bytes). In the CSV
+// dialect only a line end outside delimited fields ends the record. A CR
+// that is not followed by LF is a line end inside the record, which the
+// table cannot hold, unless the table's lines end in CR alone.
+struct ImageLine {
+  uint16_t text = 0;
+  uint16_t whole = 0;
+  bool strayLineEnd = false;
+};
+
+// A CR alone ends the record in a table whose lines end in CR alone.
+ImageLine DelimitedImageLine(const TableCursor* cursor, const char* line, uint16_t limit, bool crEnds) {
+  ImageLine out;
+  const bool quoting = cursor->csv != 0 && cursor->delimiter != 0;
+  bool inside = false;
+  for (uint16_t i = 0; i < limit; ++i) {
+    const char c = line[i];
+    if (quoting && c == cursor->delimiter) inside = !inside;
+    if (inside || (c != '\n' && c != '\r')) continue;
+    if (c == '\r' && (i + 1 >= limit || line[i + 1] != '\n') && !crEnds) {
+      out.strayLineEnd = true;
+      continue;
+    }
+    out.text = i;
+    out.whole = static_cast<uint16_t>(c == '\r' ? i + 2 : i + 1);
+    return out;
+  }
+  return out;
 }
 
 // Runs `piece` over the bytes from `offset` on, block by block, with each
@@ -92,7 +124,7 @@ bool RegularRecords(const char* bytes, uint32_t count, uint16_t length) {
 uint16_t ReadRawLines(TableCursor* cursor, uint32_t* count, char* buffer, uint16_t length) {
   TextFile* file = cursor->textFile;
   const uint32_t end = RecordsEnd(file);
-  const auto from = static_cast<uint32_t>(cursor->position);
+  const auto from = std::max(static_cast<uint32_t>(cursor->position), cursor->firstRecord);
   const uint32_t asked = *count;
   if (from >= end) {
     *count = 0;
@@ -105,6 +137,7 @@ uint16_t ReadRawLines(TableCursor* cursor, uint32_t* count, char* buffer, uint16
   if (code != orm::kOk) return code;
   // The last line of the data may have no line end: it is given one.
   if (cut && buffer[bytes - 1] != '\r' && buffer[bytes - 1] != '\n') buffer[bytes] = '\r';
+  const bool quoting = cursor->csv != 0 && cursor->delimiter != 0;
 
   if (cursor->fixedFormat && !cursor->irregularLines) {
     if (RegularRecords(buffer, bytes, length) && end % length == 0) {
@@ -116,24 +149,32 @@ uint16_t ReadRawLines(TableCursor* cursor, uint32_t* count, char* buffer, uint16
     cursor->irregularLines = 1;
   }
 
-  // Whole lines, at most as many as asked. A CR that is the last byte read
-  // may have its LF behind it, which the byte beyond the records takes.
+  // Whole records, at most as many as asked. A CR that is the last byte
+  // read may have its LF behind it, which the byte beyond the records takes.
   uint32_t walked = 0;
   uint32_t lines = 0;
   while (lines < asked && walked < bytes) {
-    const auto* cr = static_cast<const char*>(std::memchr(buffer + walked, '\r', bytes - walked));
-    if (cr == nullptr) {
+    uint32_t i = walked;
+    bool inside = false;
+    for (; i < bytes; ++i) {
+      const char c = buffer[i];
+      if (quoting && c == cursor->delimiter) inside = !inside;
+      if (!inside && (c == '\r' || c == '\n')) break;
+    }
+    if (i == bytes) {
       if (!cut) break;
-      walked = bytes;  // the last line of the data
+      walked = bytes;  // the last record of the data
       ++lines;
       break;
     }
-    uint32_t next = static_cast<uint32_t>(cr - buffer) + 1;
-    if (next < bytes) {
-      if (buffer[next] == '\n') ++next;
-    } else if (!cut) {
-      if ((code = ReadBytes(file, from + next, buffer + next, 1)) != orm::kOk) return code;
-      if (buffer[next] == '\n') ++next;
+    uint32_t next = i + 1;
+    if (buffer[i] == '\r') {
+      if (next < bytes) {
+        if (buffer[next] == '\n') ++next;
+      } else if (!cut) {
+        if ((code = ReadBytes(file, from + next, buffer + next, 1)) != orm::kOk) return code;
+        if (buffer[next] == '\n') ++next;
+      }
     }
     walked = next;
     ++lines;
@@ -159,65 +200,89 @@ uint16_t ReadTranslated(TableCursor* cursor, uint32_t* count, char* buffer, uint
       at += length;
       continue;
     }
-    const auto* cr = static_cast<const char*>(std::memchr(record, '\r', length));
-    if (cr == nullptr) {
+    const ImageLine line = DelimitedImageLine(cursor, record, length, true);
+    if (line.whole == 0) {
       *count = i;
       return orm::kMalformed;
     }
-    uint32_t next = static_cast<uint32_t>(cr - record) + 1;
-    if (next < length && record[next] == '\n') ++next;
-    at += next;
+    at += line.whole;
   }
   return orm::kOk;
+}
+
+// Appends records of `length` bytes, each given by `next`, through the work
+// block in transfers of at most kMaxTransfer bytes; `*count` becomes the
+// records appended.
+template <typename Next>
+uint16_t AppendBatches(TableCursor* cursor, uint32_t* count, Next next) {
+  uint32_t done = 0;
+  uint32_t collected = 0;
+  uint32_t waiting = 0;  // records collected, not yet appended
+  uint16_t code = orm::kOk;
+  auto flush = [&]() {
+    code = AppendBytes(cursor, cursor->workBlock, static_cast<uint16_t>(collected));
+    if (code == orm::kOk) done += waiting;
+    waiting = collected = 0;
+    return code == orm::kOk;
+  };
+  for (uint32_t i = 0; i < *count; ++i) {
+    if (collected + orm::kLongLineBuffer > kMaxTransfer && collected != 0 && !flush()) break;
+    collected += next(i, cursor->workBlock + collected);
+    ++waiting;
+    if (collected > orm::kBatchFlush && !flush()) break;
+  }
+  if (code == orm::kOk && collected != 0) flush();
+  *count = done;
+  return code;
 }
 
 uint16_t WriteFixedRecords(TableCursor* cursor, uint32_t* count, const void* records, const uint16_t* index) {
   const uint16_t length = RecordImageLength(cursor);
   const auto* area = static_cast<const char*>(records);
   const auto* pointers = static_cast<const char* const*>(records);
-  uint32_t done = 0;
-  uint32_t collected = 0;
-  uint32_t waiting = 0;  // records collected, not yet appended
-  uint16_t code = orm::kOk;
-  for (uint32_t i = 0; i < *count && code == orm::kOk; ++i) {
-    if (collected + length > kMaxTransfer) {
-      if ((code = AppendBytes(cursor, cursor->workBlock, static_cast<uint16_t>(collected))) != orm::kOk)
-        break;
-      done += waiting;
-      waiting = collected = 0;
-    }
-    const char* record = index != nullptr ? pointers[index[i]] : area + static_cast<size_t>(i) * length;
-    CopyFixedRecord(record, cursor->workBlock + collected, length);
-    collected += length;
-    ++waiting;
-    if (collected > orm::kBatchFlush) {
-      if ((code = AppendBytes(cursor, cursor->workBlock, static_cast<uint16_t>(collected))) != orm::kOk)
-        break;
-      done += waiting;
-      waiting = collected = 0;
+  auto record = [&](uint32_t i) {
+    return index != nullptr ? pointers[index[i]] : area + static_cast<size_t>(i) * length;
+  };
+  // A record holding a line end would become two lines: nothing is written.
+  for (uint32_t i = 0; i < *count; ++i) {
+    if (LineEndInFixedImage(record(i), length)) {
+      *count = 0;
+      return orm::kLineEndInText;
     }
   }
-  if (code == orm::kOk && collected != 0) {
-    code = AppendBytes(cursor, cursor->workBlock, static_cast<uint16_t>(collected));
-    if (code == orm::kOk) done += waiting;
-  }
-  *count = done;
-  return code;
+  const std::string_view lineEnd = LineEndText(TableLineEnd(cursor));
+  return AppendBatches(cursor, count,
+                       [&](uint32_t i, char* to) { return CopyFixedRecord(record(i), to, length, lineEnd); });
 }
 
-// The lines are checked first, so that a line without LF appends nothing;
-// they are then appended straight from the caller's area, in runs of whole
-// lines that fit one transfer.
+// The lines are checked first, so that a line without line end appends
+// nothing. Lines that end the way the table's lines do are appended
+// straight from the caller's area, in runs of whole lines that fit one
+// transfer; others go through the work block with the table's line end.
 uint16_t WriteDelimitedLines(TableCursor* cursor, uint32_t* count, const char* lines) {
   const uint16_t limit = RecordImageLength(cursor);
+  const uint16_t tableEnd = TableLineEnd(cursor);
+  const std::string_view lineEnd = LineEndText(tableEnd);
   size_t total = 0;
+  bool sameEnds = true;
   for (uint32_t i = 0; i < *count; ++i) {
-    const uint16_t length = DelimitedLineLength(lines + total, limit);
-    if (length == 0) {
+    const ImageLine line = DelimitedImageLine(cursor, lines + total, limit, tableEnd == kLineEndCR);
+    if (line.whole == 0 || line.strayLineEnd) {
       *count = 0;
-      return orm::kMalformed;
+      return line.whole == 0 ? orm::kMalformed : orm::kLineEndInText;
     }
-    total += length;
+    sameEnds = sameEnds && std::string_view(lines + total + line.text, line.whole - line.text) == lineEnd;
+    total += line.whole;
+  }
+  if (!sameEnds) {
+    size_t at = 0;
+    return AppendBatches(cursor, count, [&](uint32_t, char* to) {
+      const ImageLine line = DelimitedImageLine(cursor, lines + at, limit, tableEnd == kLineEndCR);
+      std::memcpy(to, lines + at, line.text);
+      std::memcpy(to + line.text, lineEnd.data(), lineEnd.size());
+      at += line.whole;
+      return static_cast<uint32_t>(line.text + lineEnd.size());
+    });
   }
   uint32_t done = 0;
   uint32_t waiting = 0;
@@ -225,7 +290,7 @@ uint16_t WriteDelimitedLines(TableCursor* cursor, uint32_t* count, const char* l
   size_t at = 0;
   uint16_t code = orm::kOk;
   for (uint32_t i = 0; i < *count; ++i) {
-    const uint16_t length = DelimitedLineLength(lines + at, limit);
+    const uint16_t length = DelimitedImageLine(cursor, lines + at, limit, tableEnd == kLineEndCR).whole;
     if (at + length - runStart > kMaxTransfer) {
       code = AppendBytes(cursor, lines + runStart, static_cast<uint16_t>(at - runStart));
       if (code != orm::kOk) break;
@@ -241,6 +306,36 @@ uint16_t WriteDelimitedLines(TableCursor* cursor, uint32_t* count, const char* l
     if (code == orm::kOk) done += waiting;
   }
   *count = done;
+  return code;
+}
+
+// Before records are appended: bytes after the last record that are no
+// record (end marks, a stray line end) are dropped, a last line without
+// line end is ended with the table's line end, and an empty table with a
+// header line gets its header first.
+uint16_t PrepareAppend(TableCursor* cursor) {
+  TextFile* file = cursor->textFile;
+  SettleEndMark(cursor);
+  const uint32_t end = RecordsEnd(file);
+  if (end < file->dataSize) {
+    file->dataSize = end;
+    file->recordsEndKnown = 0;
+  }
+  const std::string_view lineEnd = LineEndText(TableLineEnd(cursor));
+  const uint16_t mark = ByteOrderMark(file);
+  if (end > mark) {
+    char last = 0;
+    uint16_t code = ReadBytes(file, end - 1, &last, 1);
+    if (code != orm::kOk) return code;
+    if (last != '\r' && last != '\n')
+      return AppendBytes(cursor, lineEnd.data(), static_cast<uint16_t>(lineEnd.size()));
+    return orm::kOk;
+  }
+  if (!cursor->header || cursor->layoutFromSchema == 0) return orm::kOk;
+  uint16_t length = 0;
+  uint16_t code = WriteHeaderLine(cursor, cursor->workBlock, orm::kWorkArea, &length);
+  if (code == orm::kOk) code = AppendBytes(cursor, cursor->workBlock, length);
+  if (code == orm::kOk) cursor->firstRecord = file->dataSize;
   return code;
 }
 
@@ -296,43 +391,59 @@ uint16_t InsertRecord(TableCursor* cursor, uint16_t, void* record, uint16_t) {
   cursor->putField = 0;
   const uint16_t limit = RecordImageLength(cursor);
   const auto* image = static_cast<const char*>(record);
+  const uint16_t tableEnd = TableLineEnd(cursor);
+  ImageLine line;
   if (!cursor->fixedFormat) {
-    const uint16_t length = DelimitedLineLength(image, limit);
-    if (length == 0) return orm::kInvalidArgument;
-    if (!cursor->batchAppend) return AppendBytes(cursor, image, length);
-    std::memcpy(cursor->workBlock, image, length);
-    return orm::kOk;
+    line = DelimitedImageLine(cursor, image, limit, tableEnd == kLineEndCR);
+    if (line.whole == 0) return orm::kInvalidArgument;
+    if (line.strayLineEnd) return orm::kLineEndInText;
+  } else if (LineEndInFixedImage(image, limit)) {
+    return orm::kLineEndInText;
   }
-  CopyFixedRecord(image, cursor->workBlock, limit);
-  return cursor->batchAppend ? orm::kOk : AppendBytes(cursor, cursor->workBlock, limit);
+  if (!cursor->batchAppend) {
+    uint16_t code = PrepareAppend(cursor);
+    if (code != orm::kOk) return code;
+  }
+  const std::string_view lineEnd = LineEndText(TableLineEnd(cursor));
+  uint16_t length = 0;
+  if (!cursor->fixedFormat) {
+    std::memcpy(cursor->workBlock, image, line.text);
+    std::memcpy(cursor->workBlock + line.text, lineEnd.data(), lineEnd.size());
+    length = static_cast<uint16_t>(line.text + lineEnd.size());
+  } else {
+    length = CopyFixedRecord(image, cursor->workBlock, limit, lineEnd);
+  }
+  return cursor->batchAppend ? orm::kOk : AppendBytes(cursor, cursor->workBlock, length);
 }
 
 uint16_t ModifyRecord(TableCursor* cursor, void* record, uint16_t, uint16_t) {
   if (record == nullptr) return orm::kInvalidArgument;
   if (!cursor->fixedFormat || cursor->mapCount != 0) return orm::kNotPossible;
   if (ReadOnly(cursor)) return orm::kReadOnlyFile;
-  if (cursor->position <= 0) return orm::kBeginOfTable;
+  if (BeforeFirstRecord(cursor)) return orm::kBeginOfTable;
   // At the end the cursor stands after the last record: none is current.
   if (cursor->atEnd) return orm::kEndOfTable;
   TextFile* file = cursor->textFile;
   const uint16_t length = RecordImageLength(cursor);
   const auto position = static_cast<uint32_t>(cursor->position);
-  // The current line is the one that ends at the position; it must be one
-  // record long. (Reading from position - length alone would accept the
-  // tail of a longer line.)
+  // The current line is the one that ends at the position; its text must be
+  // one record long. (Reading from position - length alone would accept the
+  // tail of a longer line.) Its line end stays as it is.
+  if (LineEndInFixedImage(static_cast<const char*>(record), length)) return orm::kLineEndInText;
   uint16_t current = 0;
-  uint16_t code = PrevLineLength(file, position, &current);
+  uint16_t code = PrevRecordLength(cursor, position, &current);
   if (code != orm::kOk) return code;
-  if (current != length) return orm::kNotPossible;
-  const uint32_t start = position - length;
-  if ((code = ReadRecordAt(cursor, start, nullptr, &current, cursor->recordNumber - 1, nullptr)) != orm::kOk)
+  const uint32_t start = position - current;
+  uint16_t read = 0;
+  if ((code = ReadRecordAt(cursor, start, nullptr, &read, cursor->recordNumber - 1, nullptr)) != orm::kOk)
     return code;
-  if (current != length) return orm::kNotPossible;
-  // The record's bytes, then CR LF in place of its last two; the line read
-  // just now has left its blocks in the cache.
-  if ((code = OverwriteBytes(file, start, static_cast<const char*>(record), length - 2u)) != orm::kOk)
-    return code;
-  return OverwriteBytes(file, start + length - 2, "\r\n", 2);
+  const char* line = file->buffer;
+  uint16_t text = read;
+  if (text > 0 && line[text - 1] == '\n') --text;
+  if (text > 0 && line[text - 1] == '\r') --text;
+  if (read != current || text != length - 2u) return orm::kNotPossible;
+  // The line read just now has left its blocks in the cache.
+  return OverwriteBytes(file, start, static_cast<const char*>(record), length - 2u);
 }
 
 uint16_t ReadRecords(TableCursor* cursor, uint32_t* count, void* buffer, uint16_t, uint32_t flag) {
@@ -355,12 +466,13 @@ uint16_t WriteRecords(TableCursor* cursor, uint32_t* count, const void* records,
   if (!ImageIsLine(cursor)) return orm::kNotPossible;
   if (!cursor->fixedFormat && index != nullptr) return orm::kNotSupported;
   if (*count == 0) return orm::kOk;
-  cursor->batchAppend = 1;
   cursor->putOffset = 0;
   cursor->putField = 0;
-  const uint16_t code = cursor->fixedFormat
-                            ? WriteFixedRecords(cursor, count, records, index)
-                            : WriteDelimitedLines(cursor, count, static_cast<const char*>(records));
+  uint16_t code = PrepareAppend(cursor);
+  if (code != orm::kOk) return code;
+  cursor->batchAppend = 1;
+  code = cursor->fixedFormat ? WriteFixedRecords(cursor, count, records, index)
+                             : WriteDelimitedLines(cursor, count, static_cast<const char*>(records));
   cursor->batchAppend = 0;
   return code;
 }

@@ -2,14 +2,14 @@
 // copies it into the cursor and patches the get-field and put-field entries
 // for delimited tables.
 #include "filter/filter_list.h"
+#include "layout/field_layout.h"
+#include "layout/table_cursor.h"
 #include "schema/schema_writer.h"
 #include "table/cursor_properties.h"
-#include "layout/field_layout.h"
 #include "table/fixed_records.h"
 #include "table/navigation.h"
 #include "table/open_pipeline.h"
 #include "table/record_writer.h"
-#include "layout/table_cursor.h"
 
 namespace orm {
 

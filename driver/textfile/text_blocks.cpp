@@ -2,7 +2,8 @@
 // writes a text file.
 //
 // Reads accept a short last block and pad it with blanks. Writes keep one
-// Ctrl-Z directly behind the last byte of data: the block in which the byte
+// Ctrl-Z directly behind the last byte of data (none in a table whose lines
+// end in LF alone, which stays a plain text file): the block in which the byte
 // after the data falls is written up to the data and the mark; a block that
 // lies wholly beyond it holds no data and is not written, so that bytes
 // beyond the data never reach the file and never become data at the next
@@ -59,8 +60,11 @@ uint16_t WriteRange(TextFile* file, uint32_t first, void* buffer, uint16_t count
   uint32_t bytes = count * orm::kBlockSize;
   if (dataBlock <= last) {
     bytes = (dataBlock - first) * orm::kBlockSize + file->dataSize % orm::kBlockSize;
-    static_cast<uint8_t*>(buffer)[bytes] = orm::kEndOfFileMark;
-    ++bytes;
+    if (!file->noEndMark) static_cast<uint8_t*>(buffer)[bytes++] = orm::kEndOfFileMark;
+    if (bytes == 0) {
+      file->endBlock = dataBlock;
+      return orm::kOk;
+    }
   }
   int32_t at = 0;
   uint16_t done = 0;

@@ -55,10 +55,13 @@ uint16_t OpenHandle(TextFile* file, uint16_t openMode) {
   return MapOpenFailure(code);
 }
 
-// Finds the size of the data: the file's length less a final Ctrl-Z.
+// Finds the size of the data: the file's length less a final Ctrl-Z. A file
+// longer than 32-bit positions reach is refused as such.
 uint16_t MeasureData(TextFile* file) {
   int32_t size = 0;
-  if (host::EngFileSeek(file->handle, 0, 2, &size) != orm::kOk || size < 0) return orm::kReadFailed;
+  const uint16_t code = host::EngFileSeek(file->handle, 0, 2, &size);
+  if (code == orm::kFileTooLarge) return code;
+  if (code != orm::kOk || size < 0) return orm::kReadFailed;
   file->dataSize = static_cast<uint32_t>(size);
   file->endBlock = file->dataSize / orm::kBlockSize + 1;
   if (size == 0) return orm::kOk;
@@ -164,7 +167,7 @@ uint16_t TextFileOpen(const char* path, uint16_t openMode, uint16_t shareMode, T
     file->dirty = 0;
     code = PrepareOpenFile(file);
     if (code != orm::kOk) {
-      if (code == orm::kReadFailed) RecordError(file, code);
+      if (code == orm::kReadFailed || code == orm::kFileTooLarge) RecordError(file, code);
       host::EngFileClose(file->handle);
       FreeRecord(file);
       return code;
@@ -194,7 +197,16 @@ uint16_t TextFileFlush(TextFile* file) {
   return code;
 }
 
+void ReleaseKeptBlock(TextFile* file) {
+  if (file->keptData == nullptr) return;
+  file->keptData = nullptr;
+  const uint16_t pin = file->cacheBlock;
+  file->cacheBlock = 0;
+  host::EngBlockRelease(pin);
+}
+
 uint16_t TextFileRelease(TextFile* file) {
+  if (file->useCount <= 1) ReleaseKeptBlock(file);
   uint16_t result = file->temporary ? orm::kOk : TextFileFlush(file);
   if (--file->useCount > 0) return result;
 

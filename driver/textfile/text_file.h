@@ -5,8 +5,8 @@
 // buffer of the record layer, the shared field layout and the language
 // driver handle. Data moves between the cache and the file only through the
 // four block operations, which keep one Ctrl-Z (26) directly behind the last
-// byte of data. The record lives from the first open of a path by a client
-// until the release that brings its use count to 0.
+// byte of data, except in a table whose lines end in LF alone. The record lives from the first open of a path
+// by a client until the release that brings its use count to 0.
 #pragma once
 
 #include <cstdint>
@@ -20,6 +20,12 @@ inline constexpr uint16_t kBlockSize = 4096;
 inline constexpr uint16_t kMaxPath = 81;  // characters of a path, 82-byte buffers
 inline constexpr uint16_t kPathBuffer = 82;
 inline constexpr uint8_t kEndOfFileMark = 26;
+
+// Line ends of a table's lines (TextFile::lineEnd, TableCursor::newLineEnd).
+inline constexpr uint16_t kLineEndNone = 0;  // no line end in the data yet
+inline constexpr uint16_t kLineEndCRLF = 1;
+inline constexpr uint16_t kLineEndCR = 2;
+inline constexpr uint16_t kLineEndLF = 3;
 
 // Part of a field layout: the two halves of a field's converter.
 struct FieldConverterPair {
@@ -59,8 +65,13 @@ struct TextFile {
   uint16_t handle;
   uint8_t cacheId;
   uint16_t cacheBlock;  // pin of the block the record layer holds
-  uint16_t blockSize;   // 4096
-  uint32_t dataSize;    // data bytes, a final Ctrl-Z not counted
+  // The block the record layer keeps pinned between reads (null: none), so
+  // that lines of one block are read without a pin and an unpin each; its
+  // pin is `cacheBlock`.
+  char* keptData;
+  uint32_t keptBlock;
+  uint16_t blockSize;  // 4096
+  uint32_t dataSize;   // data bytes, a final Ctrl-Z not counted
   uint16_t dirty;
   char* buffer;         // line buffer
   uint16_t bufferSize;  // 4096, or 32768 once replaced
@@ -70,6 +81,13 @@ struct TextFile {
   uint32_t recordsEnd;
   uint32_t recordsEndOf;
   uint16_t recordsEndKnown;
+  // The first line end of the data (0 while none is known) and the UTF-8
+  // byte-order mark at its start; `noEndMark` keeps the Ctrl-Z from being
+  // written behind the data (tables whose lines end in LF alone).
+  uint16_t lineEnd;
+  uint16_t markKnown;
+  uint16_t markLength;
+  uint16_t noEndMark;
 };
 
 }  // namespace orm
@@ -85,6 +103,8 @@ inline constexpr uint16_t kOpenReadOnly = 1;
 uint16_t TextFileOpen(const char* path, uint16_t openMode, uint16_t shareMode, orm::TextFile** out,
                       uint16_t temporary);
 uint16_t TextFileFlush(orm::TextFile* file);
+// Unpins the block kept pinned between reads, if there is one.
+void ReleaseKeptBlock(orm::TextFile* file);
 uint16_t TextFileRelease(orm::TextFile* file);
 
 // The block operations the cache calls; block numbers count from 1.

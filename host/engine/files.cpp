@@ -182,7 +182,9 @@ ORM_EXPORT uint16_t EngFileSeek(uint16_t handle, int32_t offset, uint16_t origin
   if (origin > 2) return orm::kEngBadArgument;
   if (engine::InjectedFailure(kFailSeek)) return orm::kEngIoError;
   off_t at = ::lseek(entry->fd, offset, kWhence[origin]);
-  if (at < 0 || at > INT32_MAX) return orm::kEngIoError;
+  if (at < 0) return orm::kEngIoError;
+  // The file is there, but its position has no 32-bit form.
+  if (at > INT32_MAX) return orm::kFileTooLarge;
   if (position != nullptr) *position = static_cast<int32_t>(at);
   return orm::kOk;
 }

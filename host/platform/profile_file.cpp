@@ -65,7 +65,9 @@ std::string ResolvedTarget(const char* path) {
 }  // namespace
 
 bool ReadWholeFile(const char* path, std::string* content) {
-  FileDescriptor fd(::open(path, O_RDONLY | O_CLOEXEC));
+  // Without O_NONBLOCK the open of a FIFO would wait for a writer for ever;
+  // anything but a regular file is refused right after the open.
+  FileDescriptor fd(::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC));
   if (fd.get() < 0) return false;
   struct stat st;
   if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return false;

@@ -45,10 +45,12 @@ inline constexpr uint16_t kPathTooLong = 0x3303;  // a table path that does not 
 inline constexpr uint16_t kTableExists = 0x3304;  // create without overwrite over an existing data file
 inline constexpr uint16_t kLineEndInText =
     0x3310;  // a text holding CR or LF where the dialect cannot carry it
-inline constexpr uint16_t kTextReadsBack = 0x3311;  // a delimited text that would read back differently
-inline constexpr uint16_t kTextsCut = 0x3312;       // a scanned text was longer than its field
-inline constexpr uint16_t kSniffEmpty = 0x3318;     // the sniffer found no line of data
-inline constexpr uint16_t kSniffBinary = 0x3319;    // the sniffer found NUL bytes: not a text file
+inline constexpr uint16_t kTextReadsBack = 0x3311;      // a delimited text that would read back differently
+inline constexpr uint16_t kTextsCut = 0x3312;           // a scanned text was longer than its field
+inline constexpr uint16_t kSniffEmpty = 0x3318;         // the sniffer found no line of data
+inline constexpr uint16_t kSniffBinary = 0x3319;        // the sniffer found NUL bytes: not a text file
+inline constexpr uint16_t kSchemaNotReplaced = 0x3305;  // the old schema could not be removed
+inline constexpr uint16_t kFileTooLarge = 0x3306;       // a position past 2 GB: no 32-bit offset
 
 // The engine's own codes; the text file layer maps the three file codes.
 inline constexpr uint16_t kEngFileNotFound = 0x2B02;
@@ -109,6 +111,8 @@ inline constexpr ResultEntry kResultTable[] = {
     {kTextsCut, "texts longer than their field were cut"},
     {kSniffEmpty, "the file holds no line of data"},
     {kSniffBinary, "the file holds NUL bytes: it is not a text file"},
+    {kSchemaNotReplaced, "the schema file cannot be replaced: access was refused"},
+    {kFileTooLarge, "the file is too large for 32-bit positions"},
     {kEngFileNotFound, "file not found"},
     {kEngAccessDenied, "access denied"},
     {kEngBadHandle, "no such file handle, cache, pin or resource"},

@@ -94,14 +94,16 @@ static inline void OrmSet32(OrmLe32* p, uint32_t v) {
 #define ORM_NOT_SUPPORTED 0x3001
 #define ORM_TRANSLATION_MODE1 0x3002
 #define ORM_SCHEMA_EXISTS 0x3301
-#define ORM_LINE_TOO_LONG 0x3302    /* a line longer than the 32768-byte line buffer */
-#define ORM_PATH_TOO_LONG 0x3303    /* a table path that does not fit 81 characters */
-#define ORM_TABLE_EXISTS 0x3304     /* create without overwrite over an existing data file */
-#define ORM_LINE_END_IN_TEXT 0x3310 /* a text holding CR or LF where the dialect cannot carry it */
-#define ORM_TEXT_READS_BACK 0x3311  /* a delimited text that would read back differently */
-#define ORM_TEXTS_CUT 0x3312        /* a scanned text was longer than its field */
-#define ORM_SNIFF_EMPTY 0x3318      /* the sniffer found no line of data */
-#define ORM_SNIFF_BINARY 0x3319     /* the sniffer found NUL bytes: not a text file */
+#define ORM_LINE_TOO_LONG 0x3302       /* a line longer than the 32768-byte line buffer */
+#define ORM_PATH_TOO_LONG 0x3303       /* a table path that does not fit 81 characters */
+#define ORM_TABLE_EXISTS 0x3304        /* create without overwrite over an existing data file */
+#define ORM_SCHEMA_NOT_REPLACED 0x3305 /* the old schema could not be removed */
+#define ORM_FILE_TOO_LARGE 0x3306      /* a position past 2 GB: no 32-bit offset */
+#define ORM_LINE_END_IN_TEXT 0x3310    /* a text holding CR or LF where the dialect cannot carry it */
+#define ORM_TEXT_READS_BACK 0x3311     /* a delimited text that would read back differently */
+#define ORM_TEXTS_CUT 0x3312           /* a scanned text was longer than its field */
+#define ORM_SNIFF_EMPTY 0x3318         /* the sniffer found no line of data */
+#define ORM_SNIFF_BINARY 0x3319        /* the sniffer found NUL bytes: not a text file */
 /* The engine's own codes. */
 #define ORM_ENG_FILE_NOT_FOUND 0x2B02
 #define ORM_ENG_ACCESS_DENIED 0x2B05

@@ -49,6 +49,12 @@ TEST(FloatText, WritesEachValueIntoItsWidth) {
       {999999.6, 6, 0, " .1E+7", orm::kOk},
       {99999.6, 5, 0, "*****", orm::kValueTooWide},
       {1e300, 10, 0, " .100E+301", orm::kOk},
+      // Rounded to the mantissa that fits, a value may pass the double range
+      // and would read back as infinity: it does not fit.
+      {1.7e308, 8, 0, "********", orm::kValueTooWide},
+      {-1.7e308, 8, 2, "********", orm::kValueTooWide},
+      {1.7e308, 9, 0, " .17E+309", orm::kOk},
+      {std::numeric_limits<double>::max(), 25, 0, " .179769313486231571E+309", orm::kOk},
       {5e-324, 12, 2, " .49407E-323", orm::kOk},
       {nan, 6, 2, "******", orm::kValueTooWide},
       {-inf, 6, 0, "******", orm::kValueTooWide},

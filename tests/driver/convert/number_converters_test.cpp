@@ -4,6 +4,7 @@
 #include <string>
 
 #include "convert/converters.h"
+#include "convert/field_compare.h"
 #include "numbers_fixture.h"
 #include "orm/result_codes.h"
 
@@ -54,6 +55,85 @@ TEST_F(NumbersTest, ParseNumberSortsOutSeparatorsAndSigns) {
     if (c.code == orm::kOk) {
       EXPECT_DOUBLE_EQ(value, c.value);
     }
+  }
+}
+
+// Reading works on a copy: the field's bytes stay as they were, so a
+// second read gives the same value.
+TEST_F(NumbersTest, ReadingLeavesTheFieldTextAsItWas) {
+  const NumberCase cases[] = {
+      {'.', ',', "$1,234.50-", orm::kOk, -1234.5}, {'.', ',', "1,234.5", orm::kOk, 1234.5},
+      {',', '.', "12,5", orm::kOk, 12.5},          {'.', ',', "+12", orm::kOk, 12},
+      {'.', ',', "  $.50", orm::kOk, 0.5},
+  };
+  for (const NumberCase& c : cases) {
+    SCOPED_TRACE(c.text);
+    SetFormat(c.decimal, c.thousand, true);
+    std::string field = c.text;
+    const auto length = static_cast<uint16_t>(field.size());
+    for (auto parse : {ParseNumber, ParseLong}) {
+      for (int pass = 0; pass < 2; ++pass) {
+        double value = 0;
+        int32_t whole = 0;
+        ASSERT_EQ(parse(field.data(), parse == ParseLong ? static_cast<void*>(&whole) : &value, length, 0),
+                  c.code);
+        if (parse == ParseNumber) {
+          EXPECT_DOUBLE_EQ(value, c.value);
+        } else {
+          EXPECT_EQ(whole, static_cast<int32_t>(c.value));
+        }
+        EXPECT_EQ(field, c.text);
+      }
+    }
+  }
+}
+
+// With a blank as thousand separator, what the writer makes reads back: the
+// blank that leads an exponent form is no separator, and digits are never
+// joined to an exponent.
+TEST_F(NumbersTest, BlankThousandSeparatorKeepsNumbersApart) {
+  const struct {
+    double value;
+    uint16_t width;
+    uint16_t decimals;
+  } cases[] = {
+      {1e300, 12, 0}, {123456789012345, 12, 0}, {0.001, 8, 2}, {-0.001, 8, 2}, {1234.5, 8, 2}, {-7, 4, 0},
+  };
+  for (char decimal : {'.', ','}) {
+    SetFormat(decimal, ' ', true);
+    for (const auto& c : cases) {
+      SCOPED_TRACE(testing::Message() << c.value << " decimal " << decimal);
+      Field field(c.width);
+      ASSERT_EQ(FormatFloat(const_cast<double*>(&c.value), field.data(), c.width, c.decimals), orm::kOk);
+      double back = 0;
+      ASSERT_EQ(ParseNumber(field.data(), &back, c.width, c.decimals), orm::kOk) << field.text();
+      EXPECT_NEAR(back, c.value, std::fabs(c.value) * 1e-3) << field.text();
+    }
+  }
+  // Between digits a blank still groups them.
+  double value = 0;
+  EXPECT_EQ(Parse(ParseNumber, "1 234 567", &value), orm::kOk);
+  EXPECT_DOUBLE_EQ(value, 1234567);
+}
+
+// The NUMERIC comparison: a "+" counts as a blank, and the caller's texts
+// stay as they were.
+TEST_F(NumbersTest, NumericComparisonLeavesTheTextsAsTheyWere) {
+  const struct {
+    const char* text1;
+    const char* text2;
+    int16_t result;
+  } cases[] = {
+      {"  12", " 100", -1}, {" -12", "-100", 1}, {"  +5", "   5", 0},
+      {" +12", " +13", -1}, {"0007", "  12", 1}, {"    ", "  +5", -1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.text1 << "|" << c.text2);
+    std::string text1 = c.text1;
+    std::string text2 = c.text2;
+    EXPECT_EQ(CompareNumericText(0, text1.data(), text2.data(), 4), c.result);
+    EXPECT_EQ(text1, c.text1);
+    EXPECT_EQ(text2, c.text2);
   }
 }
 

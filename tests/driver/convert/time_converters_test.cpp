@@ -66,9 +66,10 @@ TEST_F(TimeConverters, FormatTimeWritesTheClientsClock) {
       {kClockMs, Time(14, 5, 9, 5), 14, "14:05:09.005  "},
       {kDotClock, Time(7, 0, 0), 6, "07.00 "},
       {kNoSeparator, Time(7, 0, 1), 10, "07:00:01  "},  // no separator set: ":"
-      // At most width - 1 characters: 14:05 in 5 loses its last one.
-      {kClock24Short, Time(14, 5, 0), 5, "14:0 "},
-      {kClock24Short, Time(14, 5, 0), 1, " "},
+      // A text as wide as the field fills it; a wider one is cut there.
+      {kClock24Short, Time(14, 5, 0), 5, "14:05"},
+      {kClock24, Time(11, 55, 23), 8, "11:55:23"},
+      {kClock24Short, Time(14, 5, 0), 1, "1"},
       {kClock24Short, Time(14, 5, 0), 0, ""},
   };
   for (const Case& c : cases) {
@@ -142,13 +143,18 @@ TEST_F(TimeConverters, TimesRoundTripThroughTheirText) {
   for (const TimeSettings& clock : clocks) {
     SetTimes(clock);
     for (uint32_t time : times) {
-      Formatted out = RunFormat(convert::FormatTime, &time, 20);
-      uint32_t back = 0;
-      ASSERT_EQ(convert::ParseTime(out.text.data(), &back, TrimmedLength(out.text), 0), orm::kOk) << out.text;
-      // What the clock does not show reads back as 0.
-      const uint32_t unit = !clock.showSeconds ? 60000 : !clock.showMilliseconds ? 1000 : 1;
-      const uint32_t shown = time - time % unit;
-      EXPECT_EQ(back, shown) << out.text;
+      // In a wide field, and in one exactly as wide as the text.
+      const uint16_t exact = TrimmedLength(RunFormat(convert::FormatTime, &time, 20).text);
+      for (uint16_t width : {uint16_t{20}, exact}) {
+        Formatted out = RunFormat(convert::FormatTime, &time, width);
+        uint32_t back = 0;
+        ASSERT_EQ(convert::ParseTime(out.text.data(), &back, TrimmedLength(out.text), 0), orm::kOk)
+            << out.text;
+        // What the clock does not show reads back as 0.
+        const uint32_t unit = !clock.showSeconds ? 60000 : !clock.showMilliseconds ? 1000 : 1;
+        const uint32_t shown = time - time % unit;
+        EXPECT_EQ(back, shown) << out.text << " in width " << width;
+      }
     }
   }
 }
@@ -169,9 +175,10 @@ TEST_F(TimeConverters, FormatTimestampWritesDateBlankTime) {
       // One separator character only.
       {kIsoDates, kClockMs, Stamp(3, 2, 1995, Time(0, 0, 1, 20)), 24, "1995-03-02 00:00:01.020 "},
       // A date that does not fit is left out; the text begins with the blank.
-      {kUsDates, kClock24Short, Stamp(3, 2, 1995, Time(14, 5, 0)), 8, " 14:05  "},
-      // At most width - 1 characters.
-      {kUsDates, kClock24Short, Stamp(3, 2, 1995, Time(14, 5, 0)), 14, "03/02/95 14:0 "},
+      {kUsDates, kClock24Short, Stamp(3, 2, 1995, Time(14, 5, 0)), 7, " 14:05 "},
+      // A text as wide as the field fills it; a wider one is cut there.
+      {kUsDates, kClock24Short, Stamp(3, 2, 1995, Time(14, 5, 0)), 14, "03/02/95 14:05"},
+      {kUsDates, kClock24Short, Stamp(3, 2, 1995, Time(14, 5, 0)), 8, "03/02/95"},
   };
   for (const Case& c : cases) {
     SetDates(c.dates);

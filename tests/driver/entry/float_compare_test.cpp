@@ -1,6 +1,6 @@
 // FLOATCOMPARE and FILTFLOATCOMPARE as the module exports them: one table
-// of text pairs (width 6, right-aligned) with both functions' results and
-// what the texts look like afterwards.
+// of text pairs (width 6, right-aligned) with both functions' results; the
+// caller's texts never change.
 #include "entry_fixture.h"
 
 namespace {
@@ -24,29 +24,19 @@ TEST_F(FloatCompare, Cases) {
     const char* text1;
     const char* text2;
     int16_t compare, filterCompare;
-    const char* after1;  // null: unchanged
-    const char* after2;
   } cases[] = {
-      {"    12", "   7.5", 1, 1, nullptr, nullptr},  // "." positions differ: values
-      {"   7.5", "    12", -1, -1, nullptr, nullptr},
-      {"   1.5", "  1.25", 1, 1, nullptr, nullptr},
-      {"   7.5", "   7.5", 0, 0, nullptr, nullptr},
-      {"    12", "    -3", 1, 1, nullptr, nullptr},  // only text2 negative
-      {"  -7.5", "   7.5", -1, -1, nullptr, nullptr},
-      {"   -12", "    -3", -1, -1, nullptr, nullptr},  // both negative: values
-      {"    -3", "   -12", 1, 1, nullptr, nullptr},
-      {"      ", "     0", -1, 0, nullptr, nullptr},  // blank below zero, or zero
-      {"     0", "      ", 1, 0, nullptr, nullptr},
-      {"      ", "    -3", 1, 1, nullptr, nullptr},
-      {"******", "      ", 0, 0, nullptr, nullptr},  // both blank
-      {"******", "    12", 1, -1, nullptr, nullptr},
-      {"    12", "******", -1, 1, nullptr, nullptr},
-      {"  1E+2", "   100", 0, 0, nullptr, nullptr},  // exponent: values; "+" after "E" kept
-      {"   100", "  1e+2", 0, 0, nullptr, nullptr},
-      {"  2E+2", "    +5", 1, 1, nullptr, nullptr},   // text1's exponent: text2 not scanned
-      {"    +5", "     5", 0, 0, "     5", nullptr},  // "+" blanked, then equal
-      {"     5", "    +5", 0, 0, nullptr, "     5"},
-      {"   +12", "   +13", -1, -1, "    12", "    13"},
+      {"    12", "   7.5", 1, 1},  // "." positions differ: values
+      {"   7.5", "    12", -1, -1}, {"   1.5", "  1.25", 1, 1},
+      {"   7.5", "   7.5", 0, 0},   {"    12", "    -3", 1, 1},    // only text2 negative
+      {"  -7.5", "   7.5", -1, -1}, {"   -12", "    -3", -1, -1},  // both negative: values
+      {"    -3", "   -12", 1, 1},   {"      ", "     0", -1, 0},   // blank below zero, or zero
+      {"     0", "      ", 1, 0},   {"      ", "    -3", 1, 1},
+      {"******", "      ", 0, 0},  // both blank
+      {"******", "    12", 1, -1},  {"    12", "******", -1, 1},
+      {"  1E+2", "   100", 0, 0},                                // exponent: values; "+" after "E" kept
+      {"   100", "  1e+2", 0, 0},   {"  2E+2", "    +5", 1, 1},  // text1's exponent: text2 not scanned
+      {"    +5", "     5", 0, 0},                                // "+" counts as a blank
+      {"     5", "    +5", 0, 0},   {"   +12", "   +13", -1, -1},
   };
   for (const auto& c : cases) {
     for (bool filter : {false, true}) {
@@ -55,8 +45,8 @@ TEST_F(FloatCompare, Cases) {
       std::memcpy(text2, c.text2, 7);
       const int16_t result = (filter ? filterCompare_ : compare_)(0xDEADBEEF, text1, text2, 6);
       EXPECT_EQ(result, filter ? c.filterCompare : c.compare) << c.text1 << "|" << c.text2 << " " << filter;
-      EXPECT_STREQ(text1, c.after1 ? c.after1 : c.text1) << c.text1;
-      EXPECT_STREQ(text2, c.after2 ? c.after2 : c.text2) << c.text2;
+      EXPECT_STREQ(text1, c.text1);
+      EXPECT_STREQ(text2, c.text2);
     }
   }
 }

@@ -144,6 +144,12 @@ TEST_F(SchemaReaderTest, FieldItems) {
       {"A,Xyz", orm::kOk, "A", orm::kCharacter, 0, 0, 0},
       {"A", orm::kMalformed, "", 0, 0, 0, 0},
       {",,,", orm::kMalformed, "", 0, 0, 0, 0},
+      // Numbers beyond 16 bits would be read as 32767: refused.
+      {"A,Char,32767,0,0", orm::kOk, "A", orm::kCharacter, 32767, 0, 0},
+      {"A,Char,32768,0,0", orm::kOutOfRange, "", 0, 0, 0, 0},
+      {"A,Char,4,0,40000", orm::kOutOfRange, "", 0, 0, 0, 0},
+      {"A,Char,4,99999999999,0", orm::kOutOfRange, "", 0, 0, 0, 0},
+      {"A,Char,4,0,-40000", orm::kOutOfRange, "", 0, 0, 0, 0},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.value);

@@ -11,6 +11,7 @@
 #include "fault_sweep.h"
 #include "orm/records.h"
 #include "orm/type_codes.h"
+#include "unwritable_file.h"
 
 namespace {
 
@@ -175,6 +176,81 @@ TEST_F(Create, TemporaryCreateFaultSweep) {
         EXPECT_EQ(Close(c), orm::kOk);
         EXPECT_FALSE(dir_.Exists("TEMP000.txt"));
       });
+}
+
+}  // namespace
+
+namespace {
+
+// Names the schema format cannot carry are refused before any file is made:
+// they would split the entry, end it, or lose characters when read back.
+TEST_F(Create, NamesTheSchemaCannotCarryAreRefused) {
+  const char* names[] = {"A,B", "X\r\nField9=Z", "X\n", "", " A", "\"A", "A\""};
+  for (const char* name : names) {
+    SCOPED_TRACE(name);
+    std::vector<orm::FieldDesc> fields = {Field("OK", orm::kCharacter, 3, 0, 0),
+                                          Field(name, orm::kCharacter, 3, 0, 3)};
+    orm::TableDescription d = Describe("bad", fields);
+    EXPECT_EQ(CreateTable(&d), orm::kInvalidArgument);
+    EXPECT_FALSE(dir_.Exists("bad.txt"));
+    EXPECT_FALSE(dir_.Exists("bad.sch"));
+  }
+  // Blanks inside and at the end, and other marks, are carried.
+  std::vector<orm::FieldDesc> fields = {Field("FIRST NAME ", orm::kCharacter, 3, 0, 0),
+                                        Field("A=B;[C]", orm::kCharacter, 3, 0, 3)};
+  orm::TableDescription d = Describe("good", fields);
+  ASSERT_EQ(CreateTable(&d), orm::kOk);
+  CursorObject* c = OpenOrFail("good.txt");
+  std::vector<orm::FieldDesc> read(2);
+  ASSERT_EQ(c->ops->getFieldDescs(c, read.data()), orm::kOk);
+  EXPECT_STREQ(read[0].name, "FIRST NAME ");
+  EXPECT_STREQ(read[1].name, "A=B;[C]");
+  EXPECT_EQ(Close(c), orm::kOk);
+}
+
+// The schema of an open table under a field map whose names the format
+// cannot carry, or that end in the table's delimiter, is refused before the
+// old schema is touched.
+TEST_F(Create, WriteSchemaRefusesNamesTheFormatCannotCarry) {
+  dir_.Write("d.txt", "ab;c\r\n");
+  CursorObject* c = OpenOrFail("d.txt", "FLATFILE-'-;");
+  dir_.Write("d.sch", "old");
+  const char* names[] = {"A,B", "X\r\n", "", "B'", "'B"};
+  for (const char* name : names) {
+    SCOPED_TRACE(name);
+    orm::FieldDesc map{};
+    std::strcpy(map.name, name);
+    map.type = orm::kCharacter;
+    map.units1 = 2;
+    map.length = 2;
+    ASSERT_EQ(c->ops->setFieldMap(c, 1, &map), orm::kOk);
+    EXPECT_EQ(c->ops->writeSchema(c, 0, 0, 1), orm::kInvalidArgument);
+    EXPECT_EQ(dir_.Read("d.sch"), "old");
+    ASSERT_EQ(c->ops->setFieldMap(c, 0, nullptr), orm::kOk);
+  }
+  EXPECT_EQ(Close(c), orm::kOk);
+}
+
+// A schema that cannot be removed for its rewrite says that access was
+// refused, not that the caller kept it.
+TEST_F(Create, SchemaThatCannotBeReplacedSaysSo) {
+  dir_.Write("r.txt", "a;b\r\n");
+  const std::string schema =
+      dir_.Write("r.sch", "[R]\r\nFiletype=Delimited\r\nSeparator=;\r\nField1=A,Char,01\r\n");
+  CursorObject* c = OpenOrFail("r.txt", "FLATFILE--;");
+  if (!testing_support::MakeUnwritable(schema)) {
+    EXPECT_EQ(Close(c), orm::kOk);
+    GTEST_SKIP() << "this file system cannot refuse access";
+  }
+  // Read-only bits stop a removal only in a read-only directory.
+  const bool bits = ::geteuid() != 0;
+  if (bits) ::chmod(dir_.path().c_str(), 0555);
+  EXPECT_EQ(c->ops->writeSchema(c, 0, 0, 1), orm::kSchemaNotReplaced);
+  EXPECT_EQ(c->ops->writeSchema(c, 0, 0, 0), orm::kSchemaExists);
+  if (bits) ::chmod(dir_.path().c_str(), 0755);
+  testing_support::MakeWritable(schema);
+  EXPECT_EQ(c->ops->writeSchema(c, 0, 0, 1), orm::kOk);
+  EXPECT_EQ(Close(c), orm::kOk);
 }
 
 }  // namespace

@@ -163,3 +163,24 @@ TEST_F(CursorEntries, CloseFreesTheEngineBlock) {
 }
 
 }  // namespace
+
+namespace {
+
+// Without a table cursor the entries answer 0x2103 and write nothing: the
+// properties record too stays exactly as the caller passed it.
+TEST_F(CursorEntries, WithoutTableCursorNothingIsWritten) {
+  orm::CursorObject bare = *cursor_;
+  bare.ops = &bare.table;
+  bare.tableCursor = nullptr;
+  orm::CursorProperties props;
+  std::memset(&props, 0xEE, sizeof props);
+  const orm::CursorProperties before = props;
+  EXPECT_EQ(bare.ops->getProperties(&bare, &props), orm::kBadPosition);
+  EXPECT_EQ(std::memcmp(&props, &before, sizeof props), 0);
+  std::vector<orm::FieldDesc> descs(2);
+  std::memset(descs.data(), 0xEE, descs.size() * sizeof(orm::FieldDesc));
+  EXPECT_EQ(bare.ops->getFieldDescs(&bare, descs.data()), orm::kBadPosition);
+  EXPECT_EQ(descs[0].length, 0xEEEE);
+}
+
+}  // namespace

@@ -164,15 +164,16 @@ TEST_F(DelimitedFields, WritesOutOfOrder) {
   EXPECT_EQ(Close(c), orm::kOk);
 }
 
-TEST_F(DelimitedFields, TextWithTheSeparatorSplitsWithoutDelimiter) {
+TEST_F(DelimitedFields, TextWithTheSeparatorIsRefusedWithoutDelimiter) {
+  // Written as it is, the separator would split the text when read back.
   const char* schema =
       "[T]\r\nFiletype=Delimited\r\nSeparator=,\r\nField1=A,Char,05,00\r\nField2=B,Char,05,00\r\n";
   CursorObject* c = OpenTable("", schema, "FLATFILE--,");
   std::vector<char> record = Blank(c);
-  ASSERT_EQ(c->ops->putField(c, 1, record.data(), "a,b"), orm::kOk);
+  EXPECT_EQ(c->ops->putField(c, 1, record.data(), "a,b"), orm::kTextReadsBack);
+  ASSERT_EQ(c->ops->putField(c, 1, record.data(), "a"), orm::kOk);
   ASSERT_EQ(c->ops->putField(c, 2, record.data(), "c"), orm::kOk);
-  EXPECT_EQ(Line(record), "a,b,c\r\n");
-  EXPECT_EQ(Get(c, record, 2, 1), "b");
+  EXPECT_EQ(Line(record), "a,c\r\n");
   EXPECT_EQ(Close(c), orm::kOk);
 }
 

@@ -93,10 +93,16 @@ TEST_F(Navigation, LineEndsAndTheEndOfData) {
   }
 }
 
-TEST_F(Navigation, BareLineFeedIsRefused) {
-  CursorObject* c = OpenText("aa\r\nb\nb\r\n");
+TEST_F(Navigation, BareLineFeedEndsALine) {
+  CursorObject* c = OpenText("aa\r\nb\nc\r\n");
   EXPECT_EQ(Step(c, 2), "aa");
-  Step(c, 2, orm::kNotSupported);
+  EXPECT_EQ(Step(c, 2), "b");
+  EXPECT_EQ(Step(c, 2), "c");
+  Step(c, 2, orm::kEndOfTable);
+  EXPECT_EQ(Step(c, 3), "c");
+  EXPECT_EQ(Step(c, 3), "b");
+  EXPECT_EQ(Step(c, 4), "b");
+  EXPECT_EQ(Step(c, 3), "aa");
   EXPECT_EQ(Close(c), orm::kOk);
 }
 

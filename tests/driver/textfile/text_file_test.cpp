@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "fault_sweep.h"
 #include "binding/bound_services.h"
+#include "fault_sweep.h"
 #include "orm/host_api.h"
 #include "orm/result_codes.h"
 #include "orm/type_codes.h"
@@ -115,6 +115,20 @@ TEST_F(TextFileTest, OpenFailuresAreMappedAndRecorded) {
   EXPECT_EQ(textfile::TextFileOpen(dir_.File("folder.txt").c_str(), 0, 1, &file, 0), orm::kNotRegularFile);
   const std::string tooLong = dir_.File(std::string(80, 'n'));
   EXPECT_EQ(textfile::TextFileOpen(tooLong.c_str(), 0, 1, &file, 0), orm::kPathTooLong);
+}
+
+// A data file longer than 32-bit positions reach says so, and leaves
+// nothing open or allocated behind it.
+TEST_F(TextFileTest, FileBeyondTwoGigabytesIsTooLarge) {
+  const std::string path = dir_.Write("huge.txt", "abc\r\n");
+  if (::truncate(path.c_str(), 3LL << 30) != 0) GTEST_SKIP() << "no room for a sparse 3 GB file";
+  const int32_t live = EngHostLiveBlocks();
+  TextFile* file = reinterpret_cast<TextFile*>(0x1);
+  EXPECT_EQ(textfile::TextFileOpen(path.c_str(), 0, 1, &file, 0), orm::kFileTooLarge);
+  EXPECT_EQ(file, nullptr);
+  char text[128] = {};
+  EXPECT_EQ(EngHostLastError(text, sizeof text), orm::kFileTooLarge);
+  EXPECT_EQ(EngHostLiveBlocks(), live);
 }
 
 TEST_F(TextFileTest, ReadOnlyFiles) {

@@ -253,6 +253,8 @@ TEST(CHeader, EveryResultCodeMatches) {
       {ORM_LINE_TOO_LONG, orm::kLineTooLong, "LINE_TOO_LONG"},
       {ORM_PATH_TOO_LONG, orm::kPathTooLong, "PATH_TOO_LONG"},
       {ORM_TABLE_EXISTS, orm::kTableExists, "TABLE_EXISTS"},
+      {ORM_SCHEMA_NOT_REPLACED, orm::kSchemaNotReplaced, "SCHEMA_NOT_REPLACED"},
+      {ORM_FILE_TOO_LARGE, orm::kFileTooLarge, "FILE_TOO_LARGE"},
       {ORM_LINE_END_IN_TEXT, orm::kLineEndInText, "LINE_END_IN_TEXT"},
       {ORM_TEXT_READS_BACK, orm::kTextReadsBack, "TEXT_READS_BACK"},
       {ORM_TEXTS_CUT, orm::kTextsCut, "TEXTS_CUT"},

@@ -5,8 +5,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <fcntl.h>
+
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <future>
 #include <string>
 #include <string_view>
 
@@ -239,6 +243,35 @@ TEST_F(ProfileWrite, RepeatedSectionIsDeletedWhole) {
   SetContent("[A]\r\nx=1\r\n[B]\r\ny=2\r\n[a]\r\nz=3\r\n");
   EXPECT_TRUE(Write("A", nullptr, nullptr));
   EXPECT_EQ(Content(), "[B]\r\ny=2\r\n");
+}
+
+// A FIFO (or any file that is not regular) reads like a missing file and is
+// never written, at once: an open that waited for a writer would never end.
+// Should the call block all the same, the test opens the FIFO's other end
+// so that it ends, and fails.
+TEST(ProfileFiles, FifoIsRefusedWithoutWaiting) {
+  TempDir dir;
+  const std::string fifo = dir.File("t.sch");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+  auto finishes = [&fifo](auto call) {
+    auto done = std::async(std::launch::async, call);
+    if (done.wait_for(std::chrono::seconds(5)) == std::future_status::ready) return true;
+    const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    const int writer = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+    if (writer >= 0) ::close(writer);
+    done.wait();
+    if (reader >= 0) ::close(reader);
+    return false;
+  };
+  EXPECT_TRUE(finishes([&] { EXPECT_EQ(Read(fifo, "T", "Filetype", "none").text, "none"); }));
+  EXPECT_TRUE(
+      finishes([&] { EXPECT_FALSE(platform::WritePrivateProfileString("T", "k", "v", fifo.c_str())); }));
+  ::setenv("ORMIX_WININI", fifo.c_str(), 1);
+  EXPECT_TRUE(finishes([&] {
+    char value[16];
+    EXPECT_EQ(platform::GetProfileString("intl", "sCurrency", "", value, sizeof value), 0);
+  }));
+  ::unsetenv("ORMIX_WININI");
 }
 
 TEST_F(ProfileWrite, FailureReturnsFalseAndLeavesTheOldFile) {
