@@ -6,11 +6,9 @@
 # (orm_install, cmake/install.cmake).
 include(CMakePackageConfigHelpers)
 
-orm_install(orm_interface ormflt01 ormix01 ormkrb01 ormcs01 flatfile)
-
 # The driver finds its host libraries beside it ($ORIGIN) and the engine
 # finds the driver beside it; installed programs find the libraries from
-# their own folder.
+# their own folder (the tool, in the build tree, looks in ../lib itself).
 if(IS_ABSOLUTE "${CMAKE_INSTALL_LIBDIR}")
   set(ORM_PROGRAM_RPATH "${CMAKE_INSTALL_LIBDIR}")
 else()
@@ -18,6 +16,8 @@ else()
   set(ORM_PROGRAM_RPATH "$ORIGIN/${ORM_BIN_TO_LIB}")
 endif()
 set_target_properties(flatfile PROPERTIES INSTALL_RPATH "${ORM_PROGRAM_RPATH}")
+
+orm_install(orm_interface ormflt01 ormix01 ormkrb01 ormcs01 flatfile)
 
 # The C interface for host programs, and the C++ interface the project's own
 # programs use (without the platform layer's and the binder's, which are

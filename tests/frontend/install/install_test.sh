@@ -31,6 +31,16 @@ done
 examples=$(find "$prefix" -type d -path '*/examples' | head -n 1)
 [ -f "$examples/host/host_example.c" ] || fail "the example sources are not installed"
 
+# No run path, built or installed, has an empty entry: the loader would take
+# it for the working directory and load a library of the right name from
+# wherever a program happens to run.
+for file in "$build"/lib/*.so* "$build"/bin/flatfile "$libdir"/*.so* "$prefix"/bin/*; do
+  [ -L "$file" ] && continue
+  runpath=$(readelf -d "$file" 2>/dev/null | sed -n 's/.*(RUNPATH).*\[\(.*\)\]/\1/p')
+  [ -z "$runpath" ] && continue
+  case ":$runpath:" in *::*) fail "$file has an empty run path entry: [$runpath]" ;; esac
+done
+
 # With CMake: the installed example's own CMakeLists finds the package.
 "$cmake" -S "$examples/host" -B "$scratch/with-cmake" -DCMAKE_PREFIX_PATH="$prefix" \
   -DCMAKE_C_COMPILER="$cc" -DCMAKE_C_FLAGS="$cflags -Wall -Wextra -Werror -pedantic" \
