@@ -107,4 +107,11 @@ driver=$(pkg-config --variable=driver ormflt01)
 mkdir -p "$scratch/tool" && cp "$examples/customers.txt" "$examples/customers.sch" "$scratch/tool/"
 out=$("$prefix/bin/flatfile" show "$scratch/tool/customers.txt")
 grep -q "Margaret Hamilton" <<<"$out" || fail "the installed tool: $out"
+# The installed SQLite extension loads the engine and the driver beside it
+# (not in a sanitizer build: the sqlite3 program carries no sanitizer runtime).
+if [ -z "$cflags" ]; then
+  out=$(cd "$scratch/tool" && sqlite3 :memory: ".load $libdir/libflatfile" \
+    "CREATE VIRTUAL TABLE c USING flatfile('customers.txt');" "SELECT NAME FROM c WHERE CUSTNO = 10;")
+  [ "$out" = "Margaret Hamilton" ] || fail "the installed SQLite extension: $out"
+fi
 echo "install_test: passed"
