@@ -16,6 +16,7 @@
 #include <string_view>
 
 #include "binding/bound_services.h"
+#include "convert/decimal_reader.h"
 #include "convert/number_rules.h"
 #include "orm/result_codes.h"
 
@@ -177,9 +178,16 @@ uint16_t ParseDoubleText(const char* text, double* value, uint16_t length, uint1
   if (length == 0) return orm::kBlankField;
   if (text[length - 1] == ' ' || text[0] == '*') return orm::kBlankField;
   // A number too long for the copy is unreadable, for the blank test too.
+  uint16_t start = 0;
+  while (start < length && text[start] == ' ') ++start;
+  if (length - start >= numbers::kNumberCopySize) return orm::kBlankField;
+  if (value == nullptr) return orm::kOk;
+  // Plain decimals are read in one pass; the engine reads the rest from
+  // the bounded copy.
+  if (ReadDecimal(text + start, length - start, value)) return orm::kOk;
   char copy[numbers::kNumberCopySize];
-  if (!numbers::CopyNumberText(text, length, copy)) return orm::kBlankField;
-  if (value != nullptr) *value = host::EngParseDouble(copy, nullptr);
+  numbers::CopyNumberText(text, length, copy);
+  *value = host::EngParseDouble(copy, nullptr);
   return orm::kOk;
 }
 

@@ -273,7 +273,16 @@ uint16_t TextFileFlush(TextFile* file) {
   return code;
 }
 
+void ReleaseKeptBlock(TextFile* file) {
+  if (file->keptData == nullptr) return;
+  file->keptData = nullptr;
+  const uint16_t pin = file->cacheBlock;
+  file->cacheBlock = 0;
+  host::EngBlockRelease(pin);
+}
+
 uint16_t TextFileRelease(TextFile* file) {
+  if (file->useCount <= 1) ReleaseKeptBlock(file);
   uint16_t result = file->temporary ? orm::kOk : TextFileFlush(file);
   if (--file->useCount > 0) return result;
 

@@ -65,8 +65,13 @@ struct TextFile {
   uint16_t handle;
   uint8_t cacheId;
   uint16_t cacheBlock;  // pin of the block the record layer holds
-  uint16_t blockSize;   // 4096
-  uint32_t dataSize;    // data bytes, a final Ctrl-Z not counted
+  // The block the record layer keeps pinned between reads (null: none), so
+  // that lines of one block are read without a pin and an unpin each; its
+  // pin is `cacheBlock`.
+  char* keptData;
+  uint32_t keptBlock;
+  uint16_t blockSize;  // 4096
+  uint32_t dataSize;   // data bytes, a final Ctrl-Z not counted
   uint16_t dirty;
   char* buffer;         // line buffer
   uint16_t bufferSize;  // 4096, or 32768 once replaced
@@ -76,6 +81,9 @@ struct TextFile {
   uint32_t recordsEnd;
   uint32_t recordsEndOf;
   uint16_t recordsEndKnown;
+  // Counts the blocks released modified: what was worked out from the bytes
+  // for an earlier count may no longer hold.
+  uint32_t changeCount;
   // The first line end of the data (0 while none is known) and the UTF-8
   // byte-order mark at its start; `noEndMark` keeps the Ctrl-Z from being
   // written behind the data (tables whose lines end in LF alone).
@@ -111,6 +119,8 @@ uint16_t TextFileOpen(const char* path, uint16_t openMode, uint16_t shareMode, o
                       uint16_t temporary);
 // Writes back every modified block and makes what was written durable.
 uint16_t TextFileFlush(orm::TextFile* file);
+// Unpins the block kept pinned between reads, if there is one.
+void ReleaseKeptBlock(orm::TextFile* file);
 uint16_t TextFileRelease(orm::TextFile* file);
 
 // Checks that the file on disk is still the one opened and no shorter than

@@ -1,6 +1,7 @@
 // Settings and WIN.INI keys into the client's context block.
 #include "client_formats.h"
 
+#include <dlfcn.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -12,7 +13,6 @@
 
 #include "orm/client_context.h"
 #include "orm/platform.h"
-#include "orm/services.h"
 
 namespace flatfile {
 namespace {
@@ -51,6 +51,19 @@ std::optional<char> OneCharacter(std::string_view value) {
 void PutText(uint8_t* dest, size_t size, const std::string& text) {
   std::memset(dest, 0, size);
   std::memcpy(dest, text.data(), std::min(text.size(), size - 1));
+}
+
+// The engine's EngCurrentContext, found in the process at run time: a front
+// end may have loaded the engine by a path of its own choosing (the tool
+// does, to say where it looked), or as a dependency of an extension.
+using CurrentContextFn = void* (*)();
+CurrentContextFn FindCurrentContext() {
+  if (void* f = ::dlsym(RTLD_DEFAULT, "EngCurrentContext")) return reinterpret_cast<CurrentContextFn>(f);
+  void* engine = ::dlopen("libormix01.so", RTLD_NOW | RTLD_NOLOAD);
+  if (engine == nullptr) return nullptr;
+  void* f = ::dlsym(engine, "EngCurrentContext");
+  ::dlclose(engine);  // NOLOAD took a reference of its own; the engine stays loaded
+  return reinterpret_cast<CurrentContextFn>(f);
 }
 
 // The process's WIN.INI as a private copy of the user's with another currency
@@ -201,7 +214,10 @@ bool ParseClientSetting(std::string_view name, std::string_view value, ClientFor
 }
 
 void ApplyClientFormats(const ClientFormats& f) {
-  auto* block = static_cast<uint8_t*>(EngCurrentContext());
+  const CurrentContextFn current = FindCurrentContext();
+  if (f.currency) UseCurrency(*f.currency);
+  if (current == nullptr) return;
+  auto* block = static_cast<uint8_t*>(current());
   uint8_t* date = block + ctx::kDateFormat;
   uint8_t* number = block + ctx::kNumberFormat;
   uint8_t* time = block + ctx::kTimeFormat;
@@ -223,7 +239,6 @@ void ApplyClientFormats(const ClientFormats& f) {
   if (f.pmText) PutText(time + ctx::kPmText, ctx::kMeridiemTextSize, *f.pmText);
   flag(time + ctx::kShowSeconds, f.showSeconds);
   flag(time + ctx::kShowMilliseconds, f.showMilliseconds);
-  if (f.currency) UseCurrency(*f.currency);
 }
 
 void LoadIntlFromWinIni(ClientFormats* f) {

@@ -51,7 +51,8 @@ bool ParseClientSetting(std::string_view name, std::string_view value, ClientFor
                         std::string* error);
 
 // Writes every member that is set into the current client's context block
-// (EngCurrentContext). The currency symbol reaches the driver through
+// (EngCurrentContext of the engine loaded in the process; nothing when no
+// engine is loaded). The currency symbol reaches the driver through
 // WIN.INI's "intl" section, which it reads at every open: when one is set, the
 // process's WIN.INI becomes a private copy of the user's with that symbol
 // (ORMIX_WININI names it); the user's own file is never written.

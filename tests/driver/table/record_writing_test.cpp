@@ -192,4 +192,33 @@ TEST_F(RecordWriting, ModifyRefusesLinesOfAnotherLength) {
   EXPECT_EQ(Close(c), orm::kOk);
 }
 
+// Reading leaves the last block read pinned for the next line; writes by
+// another cursor into that block, and appends that need the cache's other
+// block, must still be seen at once and reach the file.
+TEST_F(RecordWriting, WritesReachBlocksKeptForReading) {
+  EngHostSetCacheBlocks(2);
+  std::string data;
+  for (int i = 0; i < 340; ++i) data += "row   r   \r\n";  // ends 16 bytes before block 2
+  CursorObject* reader = OpenTable(data, kFixed);
+  CursorObject* writer = OpenOrFail("t.txt");
+  std::vector<char> record(testing_support::RecordSize(reader));
+  ASSERT_EQ(reader->ops->nextRecord(reader, 0, record.data(), nullptr), orm::kOk);
+  Next(writer);
+  ASSERT_EQ(Modify(writer, "FIRST R1"), orm::kOk);
+  ASSERT_EQ(reader->ops->currentRecord(reader, 0, record.data(), nullptr), orm::kOk);
+  EXPECT_EQ(LineText(record), "FIRST R1");
+  ASSERT_EQ(Insert(writer, "new1  n1"), orm::kOk);
+  ASSERT_EQ(Insert(writer, "new2  n2"), orm::kOk);
+  std::vector<std::string> all = ReadAll(reader, false);
+  ASSERT_EQ(all.size(), 342u);
+  EXPECT_EQ(all.front(), "new2  n2");
+  EXPECT_EQ(all.back(), "FIRST R1");
+  EXPECT_EQ(Close(writer), orm::kOk);
+  EXPECT_EQ(Close(reader), orm::kOk);
+  EngHostSetCacheBlocks(64);
+  std::string expected = data;
+  expected.replace(0, 12, "FIRST R1  \r\n");
+  EXPECT_EQ(FileText(), expected + "new1  n1  \r\nnew2  n2  \r\n\x1a");
+}
+
 }  // namespace

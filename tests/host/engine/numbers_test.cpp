@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <random>
 #include <string>
 
 #include "engine_test.h"
@@ -155,6 +158,77 @@ TEST_F(NumbersTest, SignificantDigits) {
     EXPECT_STREQ(EngSignificantDigits(c.value, c.count, &point, &sign), c.digits) << c.value;
     EXPECT_EQ(point, c.point) << c.value;
     EXPECT_EQ(sign != 0, c.negative) << c.value;
+  }
+}
+
+// The digits as printf's "%.*f" and "%.*e" give them, worked out from its
+// text the long way.
+std::string PrintfFixed(double value, int decimals, int* point) {
+  char text[1024];
+  std::snprintf(text, sizeof text, "%.*f", decimals, std::fabs(value));
+  std::string digits;
+  int integerDigits = 0;
+  for (const char* p = text; *p != '\0'; ++p) {
+    if (*p == '.')
+      integerDigits = static_cast<int>(p - text);
+    else
+      digits += *p;
+  }
+  if (std::strchr(text, '.') == nullptr) integerDigits = static_cast<int>(std::strlen(text));
+  const size_t zeros = digits.find_first_not_of('0');
+  if (zeros == std::string::npos) {
+    *point = 0;
+    return "0";
+  }
+  *point = integerDigits - static_cast<int>(zeros);
+  return digits.substr(zeros);
+}
+
+std::string PrintfSignificant(double value, int count, int* point) {
+  char text[1024];
+  std::snprintf(text, sizeof text, "%.*e", count - 1, std::fabs(value));
+  std::string digits;
+  const char* p = text;
+  for (; *p != 'e'; ++p)
+    if (*p != '.') digits += *p;
+  *point = value == 0 ? 1 : std::atoi(p + 1) + 1;
+  return digits;
+}
+
+// Values of every magnitude, halfway cases included, at the decimals and
+// digit counts the number writer asks for.
+TEST_F(NumbersTest, DigitsAreThoseOfPrintf) {
+  std::mt19937_64 random(1224);
+  for (int i = 0; i < 200000; ++i) {
+    double value;
+    switch (i % 4) {
+      case 0: {  // any finite double
+        uint64_t bits = random();
+        std::memcpy(&value, &bits, sizeof value);
+        if (!std::isfinite(value)) continue;
+        break;
+      }
+      case 1:  // money-like values with halves to round
+        value = static_cast<double>(static_cast<int64_t>(random() % 20000001) - 10000000) / 8.0;
+        break;
+      case 2:  // short decimals
+        value = static_cast<double>(random() % 1000000) / 1000.0;
+        break;
+      default:  // wide range of magnitudes
+        value = std::ldexp(static_cast<double>(random() % 1000000), static_cast<int>(random() % 120) - 60);
+    }
+    const int decimals = i % 7 == 0 ? 308 : static_cast<int>(random() % 12);
+    int point = 0;
+    int16_t actualPoint = 0, sign = 0;
+    std::string expected = PrintfFixed(value, decimals, &point);
+    ASSERT_EQ(EngFixedDigits(value, static_cast<int16_t>(decimals), &actualPoint, &sign), expected)
+        << value << ", " << decimals;
+    ASSERT_EQ(actualPoint, point) << value << ", " << decimals;
+    const int count = i % 11 == 0 ? 340 : 1 + static_cast<int>(random() % 20);
+    expected = PrintfSignificant(value, count, &point);
+    ASSERT_EQ(EngSignificantDigits(value, static_cast<int16_t>(count), &actualPoint, &sign), expected)
+        << value << ", " << count;
+    ASSERT_EQ(actualPoint, point) << value << ", " << count;
   }
 }
 

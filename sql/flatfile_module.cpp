@@ -1,0 +1,589 @@
+// The SQLite virtual-table module "flatfile" and the extension's entry
+// point, sqlite3_flatfile_init.
+//
+// A scan is a driver cursor in logical mode: set to the beginning and next
+// record, or set to the end and prior record for ORDER BY rowid DESC. The
+// rowid is the record's bookmark position (the byte offset where its line
+// ends), so WHERE rowid = ? is one seek: set to that bookmark, and a step
+// back and forth that checks a line ends there.
+// Comparisons of a fixed table's text columns with constant text (and =
+// with any text) become engine filters on the record image, which compare
+// the field's bytes without trailing blanks as SQLite compares the
+// column's text; SQLite checks the rows itself unless a comparison is
+// exact also for blank fields (NULL to SQLite, empty text to the filter).
+#include <sqlite3ext.h>
+
+#include <cstring>
+#include <memory>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "client_settings.h"
+#include "engine_guard.h"
+#include "flatfile_table.h"
+#include "orm/abi.h"
+#include "orm/host_api.h"
+#include "orm/records.h"
+#include "orm/result_codes.h"
+#include "orm/type_codes.h"
+#include "table_options.h"
+
+SQLITE_EXTENSION_INIT1
+
+namespace sqlmod {
+namespace {
+
+constexpr uint32_t kPropTranslationMode = 0x00050005;
+constexpr int kRowidLookup = 1, kBackward = 2;
+constexpr size_t kMaxPushdown = 8;
+const char* const kUnreadableColumn = "_unreadable";
+
+struct VTab {
+  sqlite3_vtab base;
+  std::unique_ptr<Table> table;
+};
+
+struct VCursor {
+  sqlite3_vtab_cursor base;
+  orm::CursorObject* cursor = nullptr;
+  std::vector<char> record;
+  // The record as read: the number converters edit a field's text while
+  // they read it (separators, signs), so each read starts from this copy.
+  std::vector<char> pristine;
+  bool pristineKept = false;  // pristine holds this row's delimited record
+  std::vector<char> value;
+  bool eof = true;
+  bool backward = false;
+  bool single = false;  // a rowid lookup: one row at most
+  // Where the data ended when the scan began: records appended since, by
+  // this statement or another table over the same file, are not read.
+  sqlite3_int64 end = 0;
+  sqlite3_int64 rowid = 0;
+  sqlite3_int64 unreadable = 0;  // values read as NULL because the driver could not read them
+};
+
+Table& TableOf(sqlite3_vtab* vtab) {
+  return *reinterpret_cast<VTab*>(vtab)->table;
+}
+VCursor& CursorOf(sqlite3_vtab_cursor* cursor) {
+  return *reinterpret_cast<VCursor*>(cursor);
+}
+
+int SetError(sqlite3_vtab* vtab, const std::string& message, int rc = SQLITE_ERROR) {
+  sqlite3_free(vtab->zErrMsg);
+  vtab->zErrMsg = sqlite3_mprintf("flatfile: %s", message.c_str());
+  return rc;
+}
+
+int SqliteCode(uint16_t code) {
+  switch (code) {
+    case orm::kNoMemory:
+      return SQLITE_NOMEM;
+    case orm::kReadFailed:
+    case orm::kWriteFailed:
+    case orm::kFileInUse:
+      return SQLITE_IOERR;
+    default:
+      return SQLITE_ERROR;
+  }
+}
+
+int CodeError(sqlite3_vtab* vtab, uint16_t code) {
+  return SetError(vtab, TableOf(vtab).Message(code), SqliteCode(code));
+}
+
+// Runs `body`; no exception leaves a module entry.
+template <typename Body>
+int Guarded(sqlite3_vtab* vtab, Body body) {
+  try {
+    return body();
+  } catch (const std::bad_alloc&) {
+    return SQLITE_NOMEM;
+  } catch (...) {
+    return vtab != nullptr ? SetError(vtab, "internal error") : SQLITE_ERROR;
+  }
+}
+
+std::string QuotedName(const std::string& name) {
+  std::string out = "\"";
+  for (char c : name) {
+    out += c;
+    if (c == '"') out += '"';
+  }
+  return out + '"';
+}
+
+int Connect(sqlite3* db, void*, int argc, const char* const* argv, sqlite3_vtab** out, char** errorOut) {
+  *out = nullptr;
+  try {
+    TableOptions options;
+    std::string error;
+    // argv: module name, database name, table name, then the arguments.
+    if (!ParseTableOptions(argc - 3, argv + 3, &options, &error)) {
+      *errorOut = sqlite3_mprintf("flatfile: %s", error.c_str());
+      return SQLITE_ERROR;
+    }
+    std::unique_ptr<Table> table;
+    {
+      EngineGuard guard;
+      std::string loadError;
+      uint16_t client = 0;
+      if (!LoadDriver(&loadError) || !ClientFor(options.clientSettings, &client, &loadError)) {
+        *errorOut = sqlite3_mprintf("flatfile: %s", loadError.c_str());
+        return SQLITE_ERROR;
+      }
+      EngHostClientSelect(client);
+      table = Table::Open(options, client, &error);
+    }
+    if (table == nullptr) {
+      *errorOut = sqlite3_mprintf("flatfile: %s", error.c_str());
+      return SQLITE_ERROR;
+    }
+    std::string declaration = "CREATE TABLE x(";
+    for (const Column& c : table->columns()) declaration += QuotedName(c.name) + " " + SqlType(c) + ", ";
+    declaration += std::string(kUnreadableColumn) + " INTEGER HIDDEN)";
+    const int rc = sqlite3_declare_vtab(db, declaration.c_str());
+    if (rc != SQLITE_OK) {
+      *errorOut = sqlite3_mprintf("flatfile: %s: the columns cannot be declared: %s", table->path().c_str(),
+                                  sqlite3_errmsg(db));
+      EngineGuard guard(table->client());
+      table.reset();
+      return rc;
+    }
+    auto* vtab = new VTab{};
+    vtab->table = std::move(table);
+    *out = &vtab->base;
+    return SQLITE_OK;
+  } catch (const std::bad_alloc&) {
+    return SQLITE_NOMEM;
+  }
+}
+
+int Disconnect(sqlite3_vtab* vtab) {
+  auto* v = reinterpret_cast<VTab*>(vtab);
+  {
+    EngineGuard guard(v->table->client());
+    v->table.reset();
+  }
+  sqlite3_free(vtab->zErrMsg);
+  delete v;
+  return SQLITE_OK;
+}
+
+// The engine filter operator of a SQLite constraint, 0 when none.
+uint16_t FilterOp(unsigned char op) {
+  switch (op) {
+    case SQLITE_INDEX_CONSTRAINT_EQ:
+      return 1;
+    case SQLITE_INDEX_CONSTRAINT_NE:
+      return 2;
+    case SQLITE_INDEX_CONSTRAINT_LT:
+      return 3;
+    case SQLITE_INDEX_CONSTRAINT_LE:
+      return 4;
+    case SQLITE_INDEX_CONSTRAINT_GT:
+      return 5;
+    case SQLITE_INDEX_CONSTRAINT_GE:
+      return 6;
+    default:
+      return 0;
+  }
+}
+
+int BestIndex(sqlite3_vtab* vtab, sqlite3_index_info* info) {
+  return Guarded(vtab, [&] {
+    const Table& table = TableOf(vtab);
+    const double records = table.recordEstimate() + 1.0;
+    int idxNum = 0;
+    for (int i = 0; i < info->nConstraint; ++i) {
+      const auto& c = info->aConstraint[i];
+      if (c.usable && c.iColumn == -1 && c.op == SQLITE_INDEX_CONSTRAINT_EQ) {
+        info->aConstraintUsage[i].argvIndex = 1;
+        info->aConstraintUsage[i].omit = 1;
+        idxNum = kRowidLookup;
+        info->estimatedCost = 1;
+        info->estimatedRows = 1;
+        info->idxFlags = SQLITE_INDEX_SCAN_UNIQUE;
+        break;
+      }
+    }
+    if (idxNum == 0) {
+      std::string plan;
+      int argv = 0;
+      double rows = records;
+      const int columns = static_cast<int>(table.columns().size());
+      for (int i = 0; i < info->nConstraint && table.pushdown() && table.fixedFormat(); ++i) {
+        const auto& c = info->aConstraint[i];
+        const uint16_t op = FilterOp(c.op);
+        if (!c.usable || op == 0 || c.iColumn < 0 || c.iColumn >= columns ||
+            static_cast<size_t>(argv) >= kMaxPushdown)
+          continue;
+        const Column& column = table.columns()[static_cast<size_t>(c.iColumn)];
+        if (column.physicalType != orm::kCharacter) continue;
+        const char* collation = sqlite3_vtab_collation(info, i);
+        if (collation != nullptr && sqlite3_stricmp(collation, "BINARY") != 0) continue;
+        // Constant text compares with the column as text whatever the other
+        // side's affinity, and exactly: a blank field is NULL to SQLite and
+        // empty text to the filter, so =, > and >= of a non-empty operand
+        // reject it as SQLite does. Any other right side (a parameter, a
+        // column of a join) pushes = only, which the filter then applies
+        // to text values: a row the filter rejects has other bytes, so
+        // SQLite would reject it too, and SQLite checks the rows it gets.
+        sqlite3_value* rhs = nullptr;
+        if (sqlite3_vtab_rhs_value(info, i, &rhs) == SQLITE_OK && rhs != nullptr) {
+          if (sqlite3_value_type(rhs) != SQLITE_TEXT) continue;
+          const char* text = reinterpret_cast<const char*>(sqlite3_value_text(rhs));
+          const int length = sqlite3_value_bytes(rhs);
+          if (length == 0 || text[length - 1] == ' ' || static_cast<int>(std::strlen(text)) != length)
+            continue;
+          info->aConstraintUsage[i].omit = op == 1 || op == 5 || op == 6;
+        } else if (op != 1) {
+          continue;
+        }
+        info->aConstraintUsage[i].argvIndex = ++argv;
+        plan += std::to_string(c.iColumn) + ":" + std::to_string(op) + ";";
+        rows = op == 1 ? rows / 10 : rows / 2;
+      }
+      if (!plan.empty()) {
+        info->idxStr = sqlite3_mprintf("%s", plan.c_str());
+        info->needToFreeIdxStr = 1;
+      }
+      // A filtered record costs the engine's comparison, not the fields'
+      // conversions.
+      info->estimatedCost = 10 + (plan.empty() ? records : records * 0.5);
+      info->estimatedRows = static_cast<sqlite3_int64>(rows) + 1;
+    }
+    if (info->nOrderBy == 1 && info->aOrderBy[0].iColumn == -1) {
+      info->orderByConsumed = 1;
+      if (info->aOrderBy[0].desc) idxNum |= kBackward;
+    }
+    info->idxNum = idxNum;
+    return SQLITE_OK;
+  });
+}
+
+int Open(sqlite3_vtab* vtab, sqlite3_vtab_cursor** out) {
+  return Guarded(vtab, [&] {
+    Table& table = TableOf(vtab);
+    auto c = std::make_unique<VCursor>();
+    c->record.assign(static_cast<size_t>(table.recordBufferSize()) + 1, ' ');
+    c->pristine = c->record;
+    c->value.assign(table.valueBufferSize(), '\0');
+    EngineGuard guard(table.client());
+    const uint16_t code = table.OpenCursor(&c->cursor);
+    if (code != orm::kOk) return CodeError(vtab, code);
+    *out = &c.release()->base;
+    return SQLITE_OK;
+  });
+}
+
+int Close(sqlite3_vtab_cursor* cursor) {
+  VCursor* c = &CursorOf(cursor);
+  Table& table = TableOf(cursor->pVtab);
+  {
+    EngineGuard guard(table.client());
+    if (c->cursor != nullptr) c->cursor->ops->close(c->cursor);
+  }
+  if (c->unreadable > 0)
+    sqlite3_log(SQLITE_WARNING, "flatfile: %s: %lld unreadable values read as NULL", table.path().c_str(),
+                c->unreadable);
+  delete c;
+  return SQLITE_OK;
+}
+
+// Moves to the next row of the scan. Call under the guard.
+int Step(VCursor& c) {
+  orm::CursorObject* k = c.cursor;
+  uint16_t code = c.backward ? k->ops->priorRecord(k, 0, c.record.data(), nullptr)
+                             : k->ops->nextRecord(k, 0, c.record.data(), nullptr);
+  if (code == orm::kEndOfTable || code == orm::kBeginOfTable) {
+    c.eof = true;
+    return SQLITE_OK;
+  }
+  orm::Bookmark mark{};
+  if (code == orm::kOk) code = k->ops->getBookmark(k, &mark);
+  if (code != orm::kOk) {
+    c.eof = true;
+    return CodeError(c.base.pVtab, code);
+  }
+  c.rowid = mark.position.get();
+  c.eof = !c.backward && c.rowid > c.end;
+  c.pristineKept = false;
+  return SQLITE_OK;
+}
+
+// The record whose line ends at `rowid`, if there is one. Call under the guard.
+int SeekRowid(VCursor& c, sqlite3_value* value) {
+  c.eof = true;
+  if (sqlite3_value_numeric_type(value) != SQLITE_INTEGER) return SQLITE_OK;
+  const sqlite3_int64 rowid = sqlite3_value_int64(value);
+  bool found = false;
+  const uint16_t code = SeekRecordEnd(c.cursor, rowid, c.record.data(), &found);
+  if (code != orm::kOk) return CodeError(c.base.pVtab, code);
+  c.eof = !found;
+  c.rowid = rowid;
+  c.pristineKept = false;
+  return SQLITE_OK;
+}
+
+// Adds the engine filters of the plan: "column:op;" per pushed comparison.
+int AddFilters(VCursor& c, const char* plan, int argc, sqlite3_value** argv) {
+  const Table& table = TableOf(c.base.pVtab);
+  orm::CursorObject* k = c.cursor;
+  int arg = 0;
+  for (const char* p = plan; p != nullptr && *p != '\0' && arg < argc; ++arg) {
+    char* end = nullptr;
+    const long column = std::strtol(p, &end, 10);
+    const long op = std::strtol(end + 1, &end, 10);
+    p = end + 1;
+    sqlite3_value* value = argv[arg];
+    if (sqlite3_value_type(value) != SQLITE_TEXT) continue;
+    const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(value));
+    const auto length = static_cast<size_t>(sqlite3_value_bytes(value));
+    const Column& col = table.columns()[static_cast<size_t>(column)];
+    std::vector<char> block(offsetof(orm::FilterExpression, operand) + length + 1, '\0');
+    auto* expr = reinterpret_cast<orm::FilterExpression*>(block.data());
+    expr->kind = 1;
+    expr->length = static_cast<uint16_t>(block.size());
+    expr->offset = col.offset;
+    expr->width = col.width;
+    expr->op = static_cast<uint16_t>(op);
+    std::memcpy(block.data() + offsetof(orm::FilterExpression, operand), text, length);
+    orm::FilterNode* handle = nullptr;
+    uint16_t code = k->ops->addFilter(k, 0, 0, 0, block.data(), nullptr, &handle);
+    if (code == orm::kOk) code = k->ops->activateFilter(k, handle);
+    if (code != orm::kOk) return CodeError(c.base.pVtab, code);
+  }
+  return SQLITE_OK;
+}
+
+int Filter(sqlite3_vtab_cursor* cursor, int idxNum, const char* idxStr, int argc, sqlite3_value** argv) {
+  return Guarded(cursor->pVtab, [&] {
+    VCursor& c = CursorOf(cursor);
+    EngineGuard guard(TableOf(cursor->pVtab).client());
+    orm::CursorObject* k = c.cursor;
+    c.eof = true;
+    c.backward = (idxNum & kBackward) != 0;
+    c.single = (idxNum & kRowidLookup) != 0;
+    uint16_t code = k->ops->dropFilter(k, nullptr);
+    if (code != orm::kOk) return CodeError(cursor->pVtab, code);
+    if (c.single) return SeekRowid(c, argv[0]);
+    if (const int rc = AddFilters(c, idxStr, argc, argv); rc != SQLITE_OK) return rc;
+    orm::Bookmark end{};
+    code = k->ops->setToEnd(k);
+    if (code == orm::kOk) code = k->ops->getBookmark(k, &end);
+    if (code == orm::kOk && !c.backward) code = k->ops->setToBeginning(k);
+    if (code != orm::kOk) return CodeError(cursor->pVtab, code);
+    c.end = end.position.get();
+    return Step(c);
+  });
+}
+
+int Next(sqlite3_vtab_cursor* cursor) {
+  return Guarded(cursor->pVtab, [&] {
+    VCursor& c = CursorOf(cursor);
+    EngineGuard guard(TableOf(cursor->pVtab).client());
+    if (c.single) {
+      c.eof = true;
+      return SQLITE_OK;
+    }
+    return Step(c);
+  });
+}
+
+int Eof(sqlite3_vtab_cursor* cursor) {
+  return CursorOf(cursor).eof ? 1 : 0;
+}
+
+// Keeps the text of field `field` (from 1) before a converter edits it: a
+// fixed field's own bytes, or a delimited record once a row.
+void Keep(VCursor& c, uint16_t field) {
+  const Table& table = TableOf(c.base.pVtab);
+  const Column& column = table.columns()[field - 1u];
+  if (column.physicalType == orm::kCharacter) return;
+  if (table.fixedFormat()) {
+    std::memcpy(c.pristine.data() + column.offset, c.record.data() + column.offset, column.width);
+  } else if (!c.pristineKept) {
+    std::memcpy(c.pristine.data(), c.record.data(), c.record.size());
+    c.pristineKept = true;
+  }
+}
+
+// Puts back the text of field `field` (from 1) as it was read.
+void Restore(VCursor& c, uint16_t field) {
+  const Table& table = TableOf(c.base.pVtab);
+  const Column& column = table.columns()[field - 1u];
+  if (column.physicalType == orm::kCharacter) return;
+  if (table.fixedFormat())
+    std::memcpy(c.record.data() + column.offset, c.pristine.data() + column.offset, column.width);
+  else
+    std::memcpy(c.record.data(), c.pristine.data(), c.record.size());
+}
+
+// True when field `field` (from 1) read as blank holds text that is not
+// blank: the driver could not read it. Call under the guard.
+bool Unreadable(VCursor& c, uint16_t field) {
+  orm::CursorObject* k = c.cursor;
+  if (k->ops->setProperty(k, kPropTranslationMode, 0, 0) != orm::kOk) return false;
+  uint16_t blank = 1;
+  const uint16_t code = k->ops->getField(k, field, c.record.data(), c.value.data(), &blank);
+  Restore(c, field);
+  k->ops->setProperty(k, kPropTranslationMode, 2, 0);
+  return code != orm::kOk || blank == 0;
+}
+
+// Reads field `field` (from 1) into the cursor's value buffer: 1 with a
+// value, 0 for NULL (blank or unreadable), -1 on a driver failure in `code`.
+int ReadField(VCursor& c, uint16_t field, bool* unreadable, uint16_t* code) {
+  orm::CursorObject* k = c.cursor;
+  uint16_t blank = 0;
+  *unreadable = false;
+  Keep(c, field);
+  *code = k->ops->getField(k, field, c.record.data(), c.value.data(), &blank);
+  Restore(c, field);
+  if (*code == orm::kInvalidArgument || *code == orm::kOutOfRange) return -1;
+  if (*code != orm::kOk) {
+    *unreadable = true;
+    return 0;
+  }
+  if (blank != 0) {
+    *unreadable = Unreadable(c, field);
+    return 0;
+  }
+  return 1;
+}
+
+int ColumnIn(sqlite3_vtab_cursor* cursor, sqlite3_context* context, int i) {
+  VCursor& c = CursorOf(cursor);
+  const Table& table = TableOf(cursor->pVtab);
+  const auto& columns = table.columns();
+  // An UPDATE asks for the old values of the columns it does not change:
+  // they keep their text.
+  if (sqlite3_vtab_nochange(context)) return SQLITE_OK;
+  EngineGuard guard(table.client());
+  bool unreadable = false;
+  uint16_t code = 0;
+  if (static_cast<size_t>(i) == columns.size()) {
+    int count = 0;
+    for (size_t f = 0; f < columns.size(); ++f) {
+      if (ReadField(c, static_cast<uint16_t>(f + 1), &unreadable, &code) < 0)
+        return CodeError(cursor->pVtab, code);
+      count += unreadable ? 1 : 0;
+    }
+    sqlite3_result_int(context, count);
+    return SQLITE_OK;
+  }
+  const int got = ReadField(c, static_cast<uint16_t>(i + 1), &unreadable, &code);
+  if (got < 0) return CodeError(cursor->pVtab, code);
+  if (got == 0) {
+    c.unreadable += unreadable ? 1 : 0;
+    sqlite3_result_null(context);
+    return SQLITE_OK;
+  }
+  ResultFromEngine(context, columns[static_cast<size_t>(i)], c.value.data());
+  return SQLITE_OK;
+}
+
+int Column(sqlite3_vtab_cursor* cursor, sqlite3_context* context, int i) {
+  return Guarded(cursor->pVtab, [&] { return ColumnIn(cursor, context, i); });
+}
+
+int Rowid(sqlite3_vtab_cursor* cursor, sqlite3_int64* rowid) {
+  *rowid = CursorOf(cursor).rowid;
+  return SQLITE_OK;
+}
+
+int Update(sqlite3_vtab* vtab, int argc, sqlite3_value** argv, sqlite3_int64* rowid) {
+  return Guarded(vtab, [&] {
+    Table& table = TableOf(vtab);
+    if (argc == 1)
+      return SetError(vtab,
+                      table.path() + ": DELETE is not possible: a text table has no deletion of records");
+    std::string error;
+    EngineGuard guard(table.client());
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+      if (sqlite3_value_type(argv[1]) != SQLITE_NULL)
+        return SetError(
+            vtab, table.path() + ": a rowid cannot be given: it is the place of the record in the file");
+      return table.Insert(argv + 2, rowid, &error) ? SQLITE_OK : SetError(vtab, error);
+    }
+    if (sqlite3_value_int64(argv[0]) != sqlite3_value_int64(argv[1]))
+      return SetError(vtab,
+                      table.path() + ": the rowid cannot change: it is the place of the record in the file");
+    return table.Update(sqlite3_value_int64(argv[0]), argv + 2, &error) ? SQLITE_OK : SetError(vtab, error);
+  });
+}
+
+// Statement and transaction ends write the table's blocks back.
+int Flush(sqlite3_vtab* vtab) {
+  return Guarded(vtab, [&] {
+    Table& table = TableOf(vtab);
+    EngineGuard guard(table.client());
+    std::string error;
+    return table.Flush(&error) ? SQLITE_OK : SetError(vtab, error, SQLITE_IOERR);
+  });
+}
+
+int Begin(sqlite3_vtab*) {
+  return SQLITE_OK;
+}
+int Commit(sqlite3_vtab* vtab) {
+  return Flush(vtab);
+}
+int Savepoint(sqlite3_vtab*, int) {
+  return SQLITE_OK;
+}
+int Release(sqlite3_vtab* vtab, int) {
+  return Flush(vtab);
+}
+
+sqlite3_module MakeModule() {
+  sqlite3_module m{};
+  m.iVersion = 2;
+  m.xCreate = Connect;
+  m.xConnect = Connect;
+  m.xBestIndex = BestIndex;
+  m.xDisconnect = Disconnect;
+  m.xDestroy = Disconnect;  // DROP TABLE keeps the files
+  m.xOpen = Open;
+  m.xClose = Close;
+  m.xFilter = Filter;
+  m.xNext = Next;
+  m.xEof = Eof;
+  m.xColumn = Column;
+  m.xRowid = Rowid;
+  m.xUpdate = Update;
+  m.xBegin = Begin;
+  m.xSync = Flush;
+  m.xCommit = Commit;
+  m.xRollback = Flush;  // written records cannot be taken back; they are written out
+  m.xSavepoint = Savepoint;
+  m.xRelease = Release;
+  m.xRollbackTo = Savepoint;
+  return m;
+}
+
+const sqlite3_module kModule = MakeModule();
+
+}  // namespace
+}  // namespace sqlmod
+
+extern "C" ORM_EXPORT int sqlite3_flatfile_init(sqlite3* db, char** errorOut,
+                                                const sqlite3_api_routines* api) {
+  SQLITE_EXTENSION_INIT2(api);
+  try {
+    std::string error;
+    {
+      sqlmod::EngineGuard guard;
+      if (!sqlmod::LoadDriver(&error)) {
+        *errorOut = sqlite3_mprintf("flatfile: %s", error.c_str());
+        return SQLITE_ERROR;
+      }
+    }
+    const int rc = sqlite3_create_module_v2(db, "flatfile", &sqlmod::kModule, nullptr, nullptr);
+    return rc == SQLITE_OK ? SQLITE_OK_LOAD_PERMANENTLY : rc;
+  } catch (const std::bad_alloc&) {
+    return SQLITE_NOMEM;
+  }
+}

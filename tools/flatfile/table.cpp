@@ -1,0 +1,380 @@
+// Opening a table as the engine does (driver slot 6), with its descriptors in
+// both translation modes, and moving values in and out of its records.
+#include "table.h"
+
+#include <unistd.h>
+
+#include <strings.h>
+#include <algorithm>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+#include "engine.h"
+#include "orm/result_codes.h"
+#include "orm/type_codes.h"
+#include "session.h"
+
+namespace tool {
+namespace {
+
+constexpr uint32_t kTranslationProperty = 0x00050005;
+
+const std::string& StartDirectory() {
+  static const std::string dir = std::filesystem::current_path().string();
+  return dir;
+}
+
+bool EndsWith(const std::string& text, const char* end) {
+  const size_t n = std::strlen(end);
+  if (text.size() < n) return false;
+  for (size_t i = 0; i < n; ++i)
+    if (std::tolower(static_cast<unsigned char>(text[text.size() - n + i])) != end[i]) return false;
+  return true;
+}
+
+bool HasSchema(const std::string& dataPath) {
+  std::filesystem::path schema(dataPath);
+  schema.replace_extension(".sch");
+  return std::filesystem::exists(schema);
+}
+
+// The value of a schema key (letter case ignored), or "".
+std::string SchemaValue(const std::string& dataPath, const char* key, const char* alternative) {
+  std::filesystem::path schema(dataPath);
+  schema.replace_extension(".sch");
+  std::ifstream in(schema);
+  std::string line, found, other;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    const size_t eq = line.find('=');
+    if (eq == std::string::npos) continue;
+    std::string name = line.substr(0, eq);
+    while (!name.empty() && name.back() == ' ') name.pop_back();
+    if (strcasecmp(name.c_str(), key) == 0 && found.empty()) found = line.substr(eq + 1);
+    if (strcasecmp(name.c_str(), alternative) == 0 && other.empty()) other = line.substr(eq + 1);
+  }
+  return found.empty() ? other : found;
+}
+
+bool OneCharacter(const std::string& text, const char* what, char* out, std::string* error) {
+  if (text == "\\t") {
+    *out = '\t';
+    return true;
+  }
+  if (text.size() != 1) {
+    *error = std::string(what) + " '" + text + "' is not one character (\\t for a tab)";
+    return false;
+  }
+  *out = text[0];
+  return true;
+}
+
+}  // namespace
+
+std::string AbsolutePath(const std::string& path) {
+  const std::filesystem::path p(path);
+  return (p.is_absolute() ? p : std::filesystem::path(StartDirectory()) / p).lexically_normal().string();
+}
+
+std::string DataFilePath(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  const size_t dot = path.rfind('.');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return path + ".txt";
+  return path;
+}
+
+bool TypeNameFor(const TableOptions& o, const std::string& path, std::string* typeName, std::string* error) {
+  if (!o.type.empty()) {
+    *typeName = o.type;
+    return true;
+  }
+  std::string dialect = o.dialect, header = o.header, separator = o.separator, delimiter = o.delimiter;
+  const bool anyFlag =
+      !dialect.empty() || !header.empty() || !separator.empty() || !delimiter.empty() || !o.layout.empty();
+  const std::string data = DataFilePath(AbsolutePath(path));
+  // A .csv or .tsv file without schema and without flags reads as what its
+  // name says, with its field names in the first line.
+  if (!anyFlag && !HasSchema(data)) {
+    if (EndsWith(data, ".csv")) {
+      dialect = "csv", header = "yes", separator = ",";
+    } else if (EndsWith(data, ".tsv")) {
+      dialect = "csv", header = "yes", separator = "\\t";
+    }
+  }
+  if (!dialect.empty() && dialect != "csv" && dialect != "flat") {
+    *error = "dialect '" + dialect + "' is not csv or flat";
+    return false;
+  }
+  if (!header.empty() && header != "yes" && header != "no") {
+    *error = "header '" + header + "' is not yes or no";
+    return false;
+  }
+  if (!o.layout.empty() && o.layout != "scan" && o.layout != "firstline") {
+    *error = "layout '" + o.layout + "' is not scan or firstline";
+    return false;
+  }
+  const bool delimited = !separator.empty() || !delimiter.empty() || dialect == "csv";
+  if (!delimited) {
+    if (header == "yes" || o.layout == "scan") {
+      *error = "header and layout apply to a delimited table: give a separator";
+      return false;
+    }
+    *typeName = "FLATFILE";
+    return true;
+  }
+  char sep = ',', del = dialect == "csv" ? '"' : '\0';
+  if (!separator.empty() && !OneCharacter(separator, "separator", &sep, error)) return false;
+  if (!delimiter.empty() && !OneCharacter(delimiter, "delimiter", &del, error)) return false;
+  std::string name = "FLATFILE-";
+  if (del != '\0') name += del;
+  name += '-';
+  name += sep;
+  if (dialect == "csv") name += "+csv";
+  if (header == "yes") name += "+header";
+  if (o.layout == "scan") name += "+scan";
+  *typeName = name;
+  return true;
+}
+
+Table::~Table() {
+  if (cursor_ != nullptr) cursor_->ops->close(cursor_);
+  if (database_ != nullptr) Eng().databaseClose(database_);
+}
+
+bool Table::Open(const std::string& path, const TableOptions& options, bool write) {
+  path_ = path;
+  std::string typeName, error;
+  if (!TypeNameFor(options, path, &typeName, &error)) {
+    ReportError(path + ": " + error);
+    return false;
+  }
+  const std::filesystem::path absolute(AbsolutePath(path));
+  const std::string dir = absolute.parent_path().string();
+  const std::string base = absolute.filename().string();
+  // The driver takes the name against the working directory: the base name
+  // there fits its 81 characters however deep the directory lies.
+  if (::chdir(dir.c_str()) != 0) {
+    ReportError(path + ": cannot enter the directory " + dir + ": " + std::strerror(errno));
+    return false;
+  }
+  uint16_t code = Eng().databaseOpen(dir.c_str(), &database_);
+  if (code != orm::kOk) {
+    ReportFailure(path + ": cannot open its directory as a database", code);
+    return false;
+  }
+  // Separator and delimiter, for quoting field texts in reports: from the
+  // schema when it names them, else from the type name.
+  const std::string data = DataFilePath(absolute.string());
+  const std::string format = SchemaValue(data, "Filetype", "tt");
+  if (!format.empty() && strncasecmp(format.c_str(), "fix", 3) != 0) {
+    const std::string sep = SchemaValue(data, "Separator", "sep");
+    const std::string del = SchemaValue(data, "Delimiter", "del");
+    separator_ = sep.empty() ? ',' : (sep == "\\t" ? '\t' : sep[0]);
+    delimiter_ = del.empty() ? '\0' : del[0];
+    csvQuotes_ = strcasecmp(SchemaValue(data, "Dialect", "Dialect").c_str(), "csv") == 0;
+  } else if (typeName.size() > 9 && typeName.compare(0, 9, "FLATFILE-") == 0) {
+    const size_t second = typeName.find('-', 9);
+    delimiter_ = second == 9 ? '\0' : typeName[9];
+    const size_t at = second == 9 ? 10 : 11;
+    separator_ = at < typeName.size() ? typeName[at] : ',';
+    csvQuotes_ = typeName.find("+csv") != std::string::npos;
+  }
+  code = driver_->ops->openTable(driver_, database_, base.c_str(), typeName.c_str(), nullptr, nullptr, 0,
+                                 write ? 0 : 1, 1, 0, 0, &cursor_);
+  if (code != orm::kOk) {
+    cursor_ = nullptr;
+    ReportFailure(path, code, DataFilePath(base));
+    return false;
+  }
+  return ReadDescriptors();
+}
+
+bool Table::SetTranslation(uint16_t mode) {
+  const uint16_t code = cursor_->ops->setProperty(cursor_, kTranslationProperty, mode, 0);
+  if (code != orm::kOk) ReportFailure(path_ + ": translation mode", code);
+  return code == orm::kOk;
+}
+
+bool Table::ReadDescriptors() {
+  if (!SetTranslation(0)) return false;
+  orm::CursorProperties props{};
+  uint16_t code = cursor_->ops->getProperties(cursor_, &props);
+  if (code != orm::kOk) {
+    ReportFailure(path_ + ": properties", code);
+    return false;
+  }
+  fixed_ = props.fixedFormat.get() != 0;
+  const uint16_t n = props.fieldCount.get();
+  physical_.assign(n, orm::FieldDesc{});
+  logical_.assign(n, orm::FieldDesc{});
+  if (n > 0) cursor_->ops->getFieldDescs(cursor_, physical_.data());
+  if (!SetTranslation(2)) return false;
+  if (n > 0) cursor_->ops->getFieldDescs(cursor_, logical_.data());
+  cursor_->ops->getProperties(cursor_, &props);
+  record_.assign(props.recordBufferSize.get() + 16u, '\0');
+  size_t widest = 64;
+  for (uint16_t i = 0; i < n; ++i)
+    widest = std::max<size_t>(widest, std::max(physical_[i].length.get(), logical_[i].length.get()) + 64u);
+  value_.assign(widest, '\0');
+  parse_.assign(n, nullptr);
+  for (uint16_t i = 0; i < n; ++i) {
+    orm::FieldDesc engine{};
+    orm::FieldConverterFn fn = nullptr;
+    orm::FieldDesc phys = physical_[i];
+    if (driver_->ops->converterLookup(driver_, 0, &phys, &engine, &fn) == orm::kOk) parse_[i] = fn;
+  }
+  return true;
+}
+
+bool Table::Close() {
+  if (cursor_ == nullptr) return true;
+  const uint16_t code = cursor_->ops->close(cursor_);
+  cursor_ = nullptr;
+  if (code != orm::kOk) {
+    ReportFailure(path_ + ": closing the table", code);
+    return false;
+  }
+  return true;
+}
+
+uint16_t Table::FieldNumber(const std::string& name) const {
+  for (uint16_t i = 0; i < physical_.size(); ++i)
+    if (strcasecmp(physical_[i].name, name.c_str()) == 0) return static_cast<uint16_t>(i + 1);
+  return 0;
+}
+
+bool Table::SelectFields(const std::vector<std::string>& names, std::string* error) {
+  std::vector<orm::FieldDesc> map;
+  for (const std::string& name : names) {
+    const uint16_t n = FieldNumber(name);
+    if (n == 0) {
+      *error = "no field '" + name + "' (fields:";
+      for (const auto& f : physical_) *error += std::string(" ") + f.name;
+      *error += ")";
+      return false;
+    }
+    map.push_back(physical_[n - 1u]);
+  }
+  const uint16_t code = cursor_->ops->setFieldMap(cursor_, static_cast<uint16_t>(map.size()), map.data());
+  if (code != orm::kOk) {
+    *error = std::string("field map: ") + orm::ResultText(code);
+    return false;
+  }
+  return ReadDescriptors();
+}
+
+orm::FieldConverterFn Table::ParseConverter(uint16_t n) {
+  return n >= 1 && n <= parse_.size() ? parse_[n - 1u] : nullptr;
+}
+
+Value Table::Get(uint16_t n) {
+  std::fill(value_.begin(), value_.end(), '\0');
+  uint16_t blank = 0;
+  const uint16_t code = cursor_->ops->getField(cursor_, n, record_.data(), value_.data(), &blank);
+  if (code != orm::kOk) {
+    Value v;
+    v.kind = Value::kError;
+    v.code = code;
+    v.text = orm::ResultText(code);
+    return v;
+  }
+  if (blank) return Value{};
+  return FromEngine(logical_[n - 1u], physical_[n - 1u].units2.get(), value_.data());
+}
+
+std::string Table::Text(uint16_t n) {
+  if (!SetTranslation(0)) return {};
+  std::fill(value_.begin(), value_.end(), '\0');
+  uint16_t blank = 0;
+  cursor_->ops->getField(cursor_, n, record_.data(), value_.data(), &blank);
+  SetTranslation(2);
+  std::string text(value_.data(), strnlen(value_.data(), physical_[n - 1u].length.get()));
+  while (!text.empty() && (text.back() == ' ')) text.pop_back();
+  size_t start = 0;
+  while (start < text.size() && text[start] == ' ') ++start;
+  return text.substr(start);
+}
+
+std::string Table::RawText(uint16_t n) const {
+  const orm::FieldDesc& phys = physical_[n - 1u];
+  std::string text;
+  if (fixed_) {
+    if (kept_.size() < phys.offset.get() + phys.length.get()) return {};
+    text.assign(kept_.data() + phys.offset.get(),
+                strnlen(kept_.data() + phys.offset.get(), phys.length.get()));
+  } else {
+    // Walk the line to the field, minding delimiters.
+    const char* p = kept_.data();
+    const char* end = kept_.data() + kept_.size();
+    for (uint16_t field = 1; p < end && *p != '\0' && *p != '\r' && *p != '\n'; ++field) {
+      std::string current;
+      bool inside = false;
+      for (; p < end && *p != '\0'; ++p) {
+        if (delimiter_ != '\0' && *p == delimiter_) {
+          if (inside && csvQuotes_ && p + 1 < end && p[1] == delimiter_) {
+            current += *p++;
+            continue;
+          }
+          inside = !inside;
+          continue;
+        }
+        if (!inside && (*p == separator_ || *p == '\r' || *p == '\n')) break;
+        current += *p;
+      }
+      if (field == n) {
+        text = current;
+        break;
+      }
+      if (p < end && *p == separator_) ++p;
+    }
+  }
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\r' || text.back() == '\n')) text.pop_back();
+  size_t start = 0;
+  while (start < text.size() && text[start] == ' ') ++start;
+  return text.substr(start);
+}
+
+bool Table::Put(uint16_t n, const std::string& text, std::string* error) {
+  const orm::FieldDesc& logical = logical_[n - 1u];
+  const orm::FieldDesc& phys = physical_[n - 1u];
+  uint16_t code = orm::kOk;
+  if (text.empty()) {
+    code = cursor_->ops->putField(cursor_, n, record_.data(), nullptr);
+  } else {
+    std::fill(value_.begin(), value_.end(), '\0');
+    if (logical.type.get() == orm::kEngText && text.size() > phys.units1.get()) {
+      *error =
+          "'" + text + "' is longer than the field's " + std::to_string(phys.units1.get()) + " characters";
+      return false;
+    }
+    bool read = ParsePlain(logical, text, value_.data());
+    if (!read && parse_[n - 1u] != nullptr && logical.type.get() != orm::kEngText) {
+      // The client's own format, as the driver reads the file.
+      std::string copy = text;
+      copy.resize(std::max<size_t>(copy.size(), phys.units1.get()) + 1, '\0');
+      read = parse_[n - 1u](copy.data(), value_.data(), static_cast<uint16_t>(text.size()),
+                            phys.units2.get()) == orm::kOk;
+    }
+    if (!read) {
+      *error = "'" + text + "' is not a value of its type";
+      return false;
+    }
+    code = cursor_->ops->putField(cursor_, n, record_.data(), value_.data());
+  }
+  if (code == orm::kValueTooWide) {
+    *error =
+        "'" + text + "' does not fit its field (width " + std::to_string(phys.units1.get()) +
+        (phys.units2.get() != 0 ? ", " + std::to_string(phys.units2.get()) + " decimals" : std::string()) +
+        ")";
+    return false;
+  }
+  if (code != orm::kOk) {
+    *error = "'" + text + "': " + orm::ResultText(code);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace tool
