@@ -397,7 +397,12 @@ uint16_t PutFieldIn(TableCursor* cursor, uint16_t field, char* record, uint32_t 
   if (field > 1) record[p++] = cursor->separator;
   if (!empty) {
     if (enclose) record[p++] = delimiter;
-    const uint16_t code = f.converter->format(const_cast<char*>(text), record + p, length, d.units2);
+    uint16_t code = f.converter->format(const_cast<char*>(text), record + p, length, d.units2);
+    // A number's text that holds the separator (a decimal comma in a comma
+    // separated table) would split when read back undelimited.
+    if (code == orm::kOk && !enclose && !isText && cursor->separator != 0 &&
+        std::memchr(record + p, cursor->separator, length) != nullptr)
+      code = orm::kTextReadsBack;
     if (code != orm::kOk) {
       // The line ends where it ended before, so the put can be made again.
       record[before] = '\r';

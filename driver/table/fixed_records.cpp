@@ -86,6 +86,11 @@ uint16_t TranslateLine(orm::TableCursor* cursor, const char* line, void* record,
   // field walk always stops inside the image.
   const uint16_t room = RecordImageLength(cursor);
   const bool ended = length > 0 && (line[length - 1] == '\r' || line[length - 1] == '\n');
+  // A CSV record that does not fit the image (texts longer than their
+  // fields, doubled delimiters) is rebuilt field by field, each text cut to
+  // its field, rather than cut off with the fields after it.
+  if (cursor->csv && !(ended && length <= room))
+    return RebuildRecord(cursor, record, line, length);
   if (ended && length <= room) {
     std::memcpy(image, line, length);
     // A delimited field of the CSV dialect may hold line ends: the record

@@ -93,9 +93,12 @@ uint16_t BlockCache::TakeSlot(uint32_t* slot, bool required) {
   if (lruTail_ == kNil) return orm::kEngCacheFull;
   uint32_t victim = lruTail_;
   if (slots_[victim].modified != 0) {
-    uint16_t result = WriteOne(victim);
-    if (result != orm::kOk) return required ? result : orm::kEngCacheFull;
-    slots_[victim].modified = 0;
+    // Reading ahead never writes. A block that must go is written back with
+    // every other modified block, in ascending runs: fewer, larger writes,
+    // and the file grows in order.
+    if (!required) return orm::kEngCacheFull;
+    uint16_t result = Flush();
+    if (slots_[victim].modified != 0) return result != orm::kOk ? result : orm::kEngIoError;
   }
   LruUnlink(victim);
   index_.Erase(slots_[victim].block);
