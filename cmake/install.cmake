@@ -1,59 +1,23 @@
-# What `cmake --install` puts under the prefix: the four libraries, the tool,
-# the headers and the examples, and the two descriptions that let programs
-# outside the tree find them: a CMake package (find_package(ormflt01), with
-# imported targets ormflt01::<target>) and a pkg-config file (ormflt01.pc).
-#
-# ORM_INSTALL_TARGETS is the package's content; a front end adds its target
-# to the list (guarded by if(TARGET ...)) once it lands.
-include(CMakePackageConfigHelpers)
-
-set(ORM_INSTALL_TARGETS orm_interface ormflt01 ormix01 ormkrb01 ormcs01 flatfile)
+# orm_install(<target>...): puts targets into the installed package, under
+# the name ormflt01::<target>: libraries (shared, module or static) in the
+# lib folder, programs in bin. The four libraries and the tool are
+# installed from cmake/package.cmake; a front end that lands calls this in
+# its own CMakeLists.txt for what it builds.
 set(ORM_PACKAGE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/ormflt01)
 
-# The driver finds its host libraries beside it ($ORIGIN) and the engine
-# finds the driver beside it; installed programs find the libraries from
-# their own folder.
-if(IS_ABSOLUTE "${CMAKE_INSTALL_LIBDIR}")
-  set(ORM_PROGRAM_RPATH "${CMAKE_INSTALL_LIBDIR}")
-else()
-  file(RELATIVE_PATH ORM_BIN_TO_LIB /${CMAKE_INSTALL_BINDIR} /${CMAKE_INSTALL_LIBDIR})
-  set(ORM_PROGRAM_RPATH "$ORIGIN/${ORM_BIN_TO_LIB}")
-endif()
-set_target_properties(flatfile PROPERTIES INSTALL_RPATH "${ORM_PROGRAM_RPATH}")
-
-install(TARGETS ${ORM_INSTALL_TARGETS} EXPORT ormflt01Targets
-        LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
-        ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
-        RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-
-# The C interface for host programs, and the C++ interface the project's own
-# programs use (without the platform layer's and the binder's, which are
-# internal).
-install(DIRECTORY ${PROJECT_SOURCE_DIR}/include/ormflt01 DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
-install(DIRECTORY ${PROJECT_SOURCE_DIR}/include/orm DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}
-        PATTERN platform.h EXCLUDE
-        PATTERN service_list.h EXCLUDE)
-
-# The example tables and the example host program's sources, which build
-# on their own against the installed package.
-install(DIRECTORY ${PROJECT_SOURCE_DIR}/examples/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
-
-install(EXPORT ormflt01Targets NAMESPACE ormflt01:: DESTINATION ${ORM_PACKAGE_DIR})
-configure_package_config_file(${PROJECT_SOURCE_DIR}/cmake/ormflt01Config.cmake.in
-                              ${PROJECT_BINARY_DIR}/ormflt01Config.cmake INSTALL_DESTINATION ${ORM_PACKAGE_DIR})
-write_basic_package_version_file(${PROJECT_BINARY_DIR}/ormflt01ConfigVersion.cmake
-                                 VERSION ${PROJECT_VERSION} COMPATIBILITY SameMajorVersion)
-install(FILES ${PROJECT_BINARY_DIR}/ormflt01Config.cmake ${PROJECT_BINARY_DIR}/ormflt01ConfigVersion.cmake
-        DESTINATION ${ORM_PACKAGE_DIR})
-
-# The pkg-config file names its prefix relative to its own folder, so the
-# installed tree may be moved (or installed with --prefix) as a whole.
-if(IS_ABSOLUTE "${CMAKE_INSTALL_LIBDIR}")
-  set(ORM_PC_PREFIX "${CMAKE_INSTALL_PREFIX}")
-else()
-  file(RELATIVE_PATH ORM_PC_TO_PREFIX /${CMAKE_INSTALL_LIBDIR}/pkgconfig /)
-  string(REGEX REPLACE "/$" "" ORM_PC_TO_PREFIX "${ORM_PC_TO_PREFIX}")
-  set(ORM_PC_PREFIX "\${pcfiledir}/${ORM_PC_TO_PREFIX}")
-endif()
-configure_file(${PROJECT_SOURCE_DIR}/cmake/ormflt01.pc.in ${PROJECT_BINARY_DIR}/ormflt01.pc @ONLY)
-install(FILES ${PROJECT_BINARY_DIR}/ormflt01.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+# A target whose installed run path is relative to its own folder ($ORIGIN)
+# is linked with that run path in the build tree too: otherwise CMake pads
+# the build run path with an empty entry to make room for the installed one,
+# and an empty entry makes the loader search the working directory.
+function(orm_install)
+  foreach(target ${ARGN})
+    get_target_property(rpath ${target} INSTALL_RPATH)
+    if(rpath MATCHES "^\\$ORIGIN")
+      set_target_properties(${target} PROPERTIES BUILD_WITH_INSTALL_RPATH ON)
+    endif()
+  endforeach()
+  install(TARGETS ${ARGN} EXPORT ormflt01Targets
+          LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
+          ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
+          RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+endfunction()
