@@ -261,6 +261,22 @@ TEST_F(ToolTest, CommandLineConventions) {
   EXPECT_EQ(Run({"show", "folder.txt"}).status, 1);
 }
 
+TEST_F(ToolTest, SchemaWorksOutAndWritesASchema) {
+  dir_.Write("sales.csv", "region,units,day\r\nnorth,12,03/01/2024\r\nsouth,7,03/02/2024\r\n");
+  ToolResult r = Run({"schema", "sales.csv"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("[SALES]\r\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("Field2=units,Long,11,00,00\r\n"), std::string::npos) << r.out;
+  EXPECT_FALSE(fs::exists(dir_.File("sales.sch"))) << "printing writes nothing";
+  r = Run({"schema", "sales.csv", "--write"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(Run({"export", "sales.csv", "-f", "region,day"}).out,
+            "region,day\r\nnorth,2024-03-01\r\nsouth,2024-03-02\r\n");
+  r = Run({"schema", "sales.csv", "--write"});
+  EXPECT_EQ(r.status, 1) << "an existing schema stays without --force";
+  EXPECT_EQ(Run({"schema", "nowhere.csv"}).status, 1);
+}
+
 TEST_F(ToolTest, DescribeShowsTheEngineWordsOnlyWhenVerbose) {
   const ToolResult plain = Run({"describe"});
   EXPECT_EQ(plain.status, 0) << plain.err;
