@@ -5,7 +5,7 @@
 JOBS ?= $(shell nproc)
 BUILD ?= build
 PREFIX ?= /usr/local
-DEMO_TARGETS = flatfile ormflt01 ormix01 ormkrb01 ormcs01
+DEMO_TARGETS = flatfile flatfile_sql ormflt01 ormix01 ormkrb01 ormcs01
 
 .PHONY: setup configure build demo test install test-sanitize bench clean
 
@@ -22,13 +22,22 @@ demo: configure
 	cmake --build $(BUILD) -j $(JOBS) --target $(DEMO_TARGETS)
 	$(BUILD)/bin/flatfile describe
 	@echo
+	$(BUILD)/bin/flatfile fields examples/customers.txt
+	@echo
 	$(BUILD)/bin/flatfile show examples/customers.txt
 	@echo
-	$(BUILD)/bin/flatfile show examples/customers.txt --backward --limit 3
+	$(BUILD)/bin/flatfile show examples/customers.txt --backward --limit 3 --fields NAME,CITY
 	@echo
-	$(BUILD)/bin/flatfile show examples/customers.txt --logical
+	$(BUILD)/bin/flatfile show examples/customers.txt --where "BALANCE > 1000"
 	@echo
-	$(BUILD)/bin/flatfile show examples/orders.txt --logical
+	$(BUILD)/bin/flatfile count examples/orders.txt
+	@echo
+	$(BUILD)/bin/flatfile check examples/orders.txt
+	@echo
+	$(BUILD)/bin/flatfile export examples/orders.txt --format json
+	@echo
+	$(BUILD)/bin/flatfile sql "SELECT c.NAME, o.ITEM, o.AMOUNT FROM customers c JOIN orders o USING (CUSTNO)" \
+	  examples/customers.txt examples/orders.txt
 
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)

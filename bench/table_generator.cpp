@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -34,8 +35,8 @@ void WriteSchema(const std::string& directory, const std::string& name, Format f
 RowValues Row(uint32_t i) {
   RowValues r{};
   r.id = static_cast<int16_t>(i % 30000);
-  std::snprintf(r.name, sizeof r.name, "%s", i % 5 ? "Name of a customer" : "Ada Lovelace");
-  std::snprintf(r.city, sizeof r.city, "%s", i % 3 ? "Some city" : "Another town");
+  std::strcpy(r.name, i % 5 ? "Name of a customer" : "Ada Lovelace");
+  std::strcpy(r.city, i % 3 ? "Some city" : "Another town");
   r.amount = (i % 100000) * 1.25 - 20000;
   r.count = static_cast<int32_t>(i * 7u % 2000000000u);
   r.active = i % 2;

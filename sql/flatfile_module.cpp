@@ -4,12 +4,13 @@
 // A scan is a driver cursor in logical mode: set to the beginning and next
 // record, or set to the end and prior record for ORDER BY rowid DESC. The
 // rowid is the record's bookmark position (the byte offset where its line
-// ends), so WHERE rowid = ? is one set-to-bookmark and current record.
-// Comparisons of a fixed table's text columns with constant text become
-// engine filters on the record image, which compare the field's bytes
-// without trailing blanks exactly as SQLite compares the column's text;
-// SQLite checks the rows itself unless a comparison is exact also for
-// blank fields (NULL to SQLite, empty text to the filter).
+// ends), so WHERE rowid = ? is one seek: set to that bookmark, and a step
+// back and forth that checks a line ends there.
+// Comparisons of a fixed table's text columns with constant text (and =
+// with any text) become engine filters on the record image, which compare
+// the field's bytes without trailing blanks as SQLite compares the
+// column's text; SQLite checks the rows itself unless a comparison is
+// exact also for blank fields (NULL to SQLite, empty text to the filter).
 #include <sqlite3ext.h>
 
 #include <cstring>
@@ -50,7 +51,7 @@ struct VCursor {
   // The record as read: the number converters edit a field's text while
   // they read it (separators, signs), so each read starts from this copy.
   std::vector<char> pristine;
-  bool pristineKept = false;  // pristine holds this row's record
+  bool pristineKept = false;  // pristine holds this row's delimited record
   std::vector<char> value;
   bool eof = true;
   bool backward = false;
@@ -222,19 +223,25 @@ int BestIndex(sqlite3_vtab* vtab, sqlite3_index_info* info) {
         if (column.physicalType != orm::kCharacter) continue;
         const char* collation = sqlite3_vtab_collation(info, i);
         if (collation != nullptr && sqlite3_stricmp(collation, "BINARY") != 0) continue;
-        // Only constant text: its comparison with the column is a text
-        // comparison whatever the other side's affinity.
+        // Constant text compares with the column as text whatever the other
+        // side's affinity, and exactly: a blank field is NULL to SQLite and
+        // empty text to the filter, so =, > and >= of a non-empty operand
+        // reject it as SQLite does. Any other right side (a parameter, a
+        // column of a join) pushes = only, which the filter then applies
+        // to text values: a row the filter rejects has other bytes, so
+        // SQLite would reject it too, and SQLite checks the rows it gets.
         sqlite3_value* rhs = nullptr;
-        if (sqlite3_vtab_rhs_value(info, i, &rhs) != SQLITE_OK || rhs == nullptr ||
-            sqlite3_value_type(rhs) != SQLITE_TEXT)
+        if (sqlite3_vtab_rhs_value(info, i, &rhs) == SQLITE_OK && rhs != nullptr) {
+          if (sqlite3_value_type(rhs) != SQLITE_TEXT) continue;
+          const char* text = reinterpret_cast<const char*>(sqlite3_value_text(rhs));
+          const int length = sqlite3_value_bytes(rhs);
+          if (length == 0 || text[length - 1] == ' ' || static_cast<int>(std::strlen(text)) != length)
+            continue;
+          info->aConstraintUsage[i].omit = op == 1 || op == 5 || op == 6;
+        } else if (op != 1) {
           continue;
-        const char* text = reinterpret_cast<const char*>(sqlite3_value_text(rhs));
-        const int length = sqlite3_value_bytes(rhs);
-        if (length == 0 || text[length - 1] == ' ' || static_cast<int>(std::strlen(text)) != length) continue;
+        }
         info->aConstraintUsage[i].argvIndex = ++argv;
-        // A blank field is NULL to SQLite and empty text to the filter: only
-        // =, > and >= of a non-empty operand reject it as SQLite does.
-        info->aConstraintUsage[i].omit = op == 1 || op == 5 || op == 6;
         plan += std::to_string(c.iColumn) + ":" + std::to_string(op) + ";";
         rows = op == 1 ? rows / 10 : rows / 2;
       }
@@ -311,20 +318,10 @@ int SeekRowid(VCursor& c, sqlite3_value* value) {
   c.eof = true;
   if (sqlite3_value_numeric_type(value) != SQLITE_INTEGER) return SQLITE_OK;
   const sqlite3_int64 rowid = sqlite3_value_int64(value);
-  orm::CursorObject* k = c.cursor;
-  orm::Bookmark end{};
-  uint16_t code = k->ops->setToEnd(k);
-  if (code == orm::kOk) code = k->ops->getBookmark(k, &end);
+  bool found = false;
+  const uint16_t code = SeekRecordEnd(c.cursor, rowid, c.record.data(), &found);
   if (code != orm::kOk) return CodeError(c.base.pVtab, code);
-  if (rowid <= 0 || rowid > end.position.get()) return SQLITE_OK;
-  orm::Bookmark mark{};
-  mark.position = static_cast<int32_t>(rowid);
-  code = k->ops->setToBookmark(k, &mark);
-  if (code == orm::kOk) code = k->ops->currentRecord(k, 0, c.record.data(), nullptr);
-  // A position that is no record's end is no row.
-  if (code == orm::kBadPosition || code == orm::kBeginOfTable || code == orm::kEndOfTable) return SQLITE_OK;
-  if (code != orm::kOk) return CodeError(c.base.pVtab, code);
-  c.eof = false;
+  c.eof = !found;
   c.rowid = rowid;
   c.pristineKept = false;
   return SQLITE_OK;
@@ -384,17 +381,33 @@ int Filter(sqlite3_vtab_cursor* cursor, int idxNum, const char* idxStr, int argc
 }
 
 int Next(sqlite3_vtab_cursor* cursor) {
-  VCursor& c = CursorOf(cursor);
-  EngineGuard guard(TableOf(cursor->pVtab).client());
-  if (c.single) {
-    c.eof = true;
-    return SQLITE_OK;
-  }
-  return Step(c);
+  return Guarded(cursor->pVtab, [&] {
+    VCursor& c = CursorOf(cursor);
+    EngineGuard guard(TableOf(cursor->pVtab).client());
+    if (c.single) {
+      c.eof = true;
+      return SQLITE_OK;
+    }
+    return Step(c);
+  });
 }
 
 int Eof(sqlite3_vtab_cursor* cursor) {
   return CursorOf(cursor).eof ? 1 : 0;
+}
+
+// Keeps the text of field `field` (from 1) before a converter edits it: a
+// fixed field's own bytes, or a delimited record once a row.
+void Keep(VCursor& c, uint16_t field) {
+  const Table& table = TableOf(c.base.pVtab);
+  const Column& column = table.columns()[field - 1u];
+  if (column.physicalType == orm::kCharacter) return;
+  if (table.fixedFormat()) {
+    std::memcpy(c.pristine.data() + column.offset, c.record.data() + column.offset, column.width);
+  } else if (!c.pristineKept) {
+    std::memcpy(c.pristine.data(), c.record.data(), c.record.size());
+    c.pristineKept = true;
+  }
 }
 
 // Puts back the text of field `field` (from 1) as it was read.
@@ -426,10 +439,7 @@ int ReadField(VCursor& c, uint16_t field, bool* unreadable, uint16_t* code) {
   orm::CursorObject* k = c.cursor;
   uint16_t blank = 0;
   *unreadable = false;
-  if (!c.pristineKept && TableOf(c.base.pVtab).columns()[field - 1u].physicalType != orm::kCharacter) {
-    std::memcpy(c.pristine.data(), c.record.data(), c.record.size());
-    c.pristineKept = true;
-  }
+  Keep(c, field);
   *code = k->ops->getField(k, field, c.record.data(), c.value.data(), &blank);
   Restore(c, field);
   if (*code == orm::kInvalidArgument || *code == orm::kOutOfRange) return -1;
@@ -444,7 +454,7 @@ int ReadField(VCursor& c, uint16_t field, bool* unreadable, uint16_t* code) {
   return 1;
 }
 
-int Column(sqlite3_vtab_cursor* cursor, sqlite3_context* context, int i) {
+int ColumnIn(sqlite3_vtab_cursor* cursor, sqlite3_context* context, int i) {
   VCursor& c = CursorOf(cursor);
   const Table& table = TableOf(cursor->pVtab);
   const auto& columns = table.columns();
@@ -473,6 +483,10 @@ int Column(sqlite3_vtab_cursor* cursor, sqlite3_context* context, int i) {
   }
   ResultFromEngine(context, columns[static_cast<size_t>(i)], c.value.data());
   return SQLITE_OK;
+}
+
+int Column(sqlite3_vtab_cursor* cursor, sqlite3_context* context, int i) {
+  return Guarded(cursor->pVtab, [&] { return ColumnIn(cursor, context, i); });
 }
 
 int Rowid(sqlite3_vtab_cursor* cursor, sqlite3_int64* rowid) {

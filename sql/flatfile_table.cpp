@@ -37,6 +37,28 @@ uint16_t CreateTable(orm::EngineDatabase* database, const std::string& path, con
 
 }  // namespace
 
+uint16_t SeekRecordEnd(orm::CursorObject* cursor, sqlite3_int64 rowid, void* record, bool* found) {
+  *found = false;
+  const orm::CursorOpsTable* ops = cursor->ops;
+  orm::Bookmark mark{};
+  uint16_t code = ops->setToEnd(cursor);
+  if (code == orm::kOk) code = ops->getBookmark(cursor, &mark);
+  if (code != orm::kOk || rowid <= 0 || rowid > mark.position.get()) return code;
+  // Step back over the line that ends there and read forward again: the
+  // record read ends at `rowid` only when a line does.
+  mark = orm::Bookmark{};
+  mark.position = static_cast<int32_t>(rowid);
+  code = ops->setToBookmark(cursor, &mark);
+  if (code == orm::kOk) code = ops->priorRecord(cursor, 0, nullptr, nullptr);
+  if (code == orm::kBadPosition) return orm::kOk;
+  if (code != orm::kOk && code != orm::kBeginOfTable) return code;
+  code = ops->nextRecord(cursor, 0, record, nullptr);
+  if (code == orm::kEndOfTable) return orm::kOk;
+  if (code == orm::kOk) code = ops->getBookmark(cursor, &mark);
+  if (code == orm::kOk) *found = mark.position.get() == rowid;
+  return code;
+}
+
 std::unique_ptr<Table> Table::Open(const TableOptions& options, uint16_t client, std::string* error) {
   std::unique_ptr<Table> table(new Table);
   std::error_code ec;
@@ -54,6 +76,12 @@ std::unique_ptr<Table> Table::Open(const TableOptions& options, uint16_t client,
     return nullptr;
   }
   if (!options.columns.empty() && !std::filesystem::exists(table->path_, ec)) {
+    // The driver's create writes a fixed table's schema, which the open
+    // then follows whatever the type name says.
+    if (options.typeName != "FLATFILE") {
+      *error = table->path_ + ": columns= creates fixed tables only; give no table settings with it";
+      return nullptr;
+    }
     std::string why;
     code = CreateTable(table->database_, table->path_, options.columns, &why);
     if (code != orm::kOk) {
@@ -223,12 +251,14 @@ bool Table::Update(sqlite3_int64 rowid, sqlite3_value** values, std::string* err
   }
   if (!OpenWriter(error)) return false;
   const orm::CursorOpsTable* ops = writer_->ops;
-  orm::Bookmark mark{};
-  mark.position = static_cast<int32_t>(rowid);
-  uint16_t code = rowid > 0 && rowid <= INT32_MAX ? ops->setToBookmark(writer_, &mark) : orm::kBadPosition;
-  if (code == orm::kOk) code = ops->currentRecord(writer_, 0, record_.data(), nullptr);
+  bool found = false;
+  uint16_t code = SeekRecordEnd(writer_, rowid, record_.data(), &found);
   if (code != orm::kOk) {
     *error = Message(code);
+    return false;
+  }
+  if (!found) {
+    *error = path_ + ": no record ends at rowid " + std::to_string(rowid);
     return false;
   }
   if (!PutColumns(values, false, error)) return false;

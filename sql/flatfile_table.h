@@ -21,6 +21,11 @@
 
 namespace sqlmod {
 
+// Moves `cursor` onto the record whose line ends at `rowid` and reads it
+// into `record`: found is false when no line ends there (past the data, in
+// the middle of a line, between a CR and its LF). Call under a guard.
+uint16_t SeekRecordEnd(orm::CursorObject* cursor, sqlite3_int64 rowid, void* record, bool* found);
+
 class Table {
  public:
   // Opens (or, with column definitions and no data file, creates) the

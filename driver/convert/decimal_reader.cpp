@@ -20,7 +20,45 @@ bool IsDigit(char c) {
   return static_cast<unsigned char>(c - '0') < 10;
 }
 
+// mantissa × 10^exponent, correctly rounded, when both are exact doubles.
+bool Scale(uint64_t mantissa, int exponent, bool negative, double* value) {
+  double x = 0;
+  if (mantissa != 0) {
+    if (mantissa > kMaxExact || exponent > kMaxPower || exponent < -kMaxPower) return false;
+    x = static_cast<double>(mantissa);
+    x = exponent >= 0 ? x * kPowers[exponent] : x / kPowers[-exponent];
+  }
+  *value = negative ? -x : x;
+  return true;
+}
+
 }  // namespace
+
+bool ReadPlainNumber(const char* text, size_t length, char point, double* value) {
+  const char* p = text;
+  const char* const end = text + length;
+  const bool negative = p < end && *p == '-';
+  if (negative) ++p;
+  uint64_t mantissa = 0;
+  int digits = 0;
+  int exponent = 0;
+  bool any = false;
+  bool inFraction = false;
+  for (; p < end; ++p) {
+    const char c = *p;
+    if (!IsDigit(c)) {
+      if (c != point || inFraction) return false;
+      inFraction = true;
+      continue;
+    }
+    any = true;
+    if (inFraction) --exponent;
+    if (mantissa == 0 && c == '0') continue;
+    if (++digits > kMaxDigits) return false;
+    mantissa = mantissa * 10 + static_cast<uint64_t>(c - '0');
+  }
+  return any && Scale(mantissa, exponent, negative, value);
+}
 
 bool ReadDecimal(const char* text, size_t length, double* value) {
   const char* p = text;
@@ -73,16 +111,7 @@ bool ReadDecimal(const char* text, size_t length, double* value) {
     }
   }
 
-  double x;
-  if (mantissa == 0) {
-    x = 0;
-  } else {
-    if (mantissa > kMaxExact || exponent > kMaxPower || exponent < -kMaxPower) return false;
-    x = static_cast<double>(mantissa);
-    x = exponent >= 0 ? x * kPowers[exponent] : x / kPowers[-exponent];
-  }
-  *value = negative ? -x : x;
-  return true;
+  return Scale(mantissa, exponent, negative, value);
 }
 
 }  // namespace convert

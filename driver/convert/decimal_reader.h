@@ -19,4 +19,10 @@ namespace convert {
 // stopping at a NUL); false when the full reader must decide.
 bool ReadDecimal(const char* text, size_t length, double* value);
 
+// Reads a text that is exactly an optional "-", digits, and optionally
+// `point` and more digits, nothing before or after, as strtod reads it with
+// "." in place of `point`; false for any other text, or when the exact
+// double cannot be had this way.
+bool ReadPlainNumber(const char* text, size_t length, char point, double* value);
+
 }  // namespace convert

@@ -11,6 +11,7 @@
 
 #include "binding/bound_services.h"
 #include "convert/converters.h"
+#include "convert/decimal_reader.h"
 #include "convert/float_text.h"
 #include "convert/number_rules.h"
 #include "orm/result_codes.h"
@@ -51,6 +52,12 @@ bool ThousandAt(const char* text, uint16_t at, uint16_t n, char thousand) {
          IsDigit(text[at + 1]);
 }
 
+// A decimal separator that cannot be taken for a sign, a digit or the
+// text's end.
+bool IsPlainPoint(char c) {
+  return c != '-' && c != ' ' && c != '\0' && c != '\r' && c != '\n' && !IsDigit(c);
+}
+
 // Sorts a copy of the field's text out and reads it: the decimal separator
 // becomes ".", thousand separators go, marks that are neither digits nor
 // "-" become blanks, a "-" after the digits makes the value negative. The
@@ -59,10 +66,20 @@ bool ThousandAt(const char* text, uint16_t at, uint16_t n, char thousand) {
 // caller's text is never changed; a text longer than the widest numeric
 // field is unreadable.
 uint16_t ReadNumber(const char* field, uint16_t length, double* value) {
+  const NumberFormat format = ClientNumberFormat();
+  // A plain number (a sign, digits, the client's decimal separator) needs
+  // none of the sorting out below and is read in one pass.
+  uint16_t start = 0;
+  while (start < length && field[start] == ' ') ++start;
+  double plain = 0;
+  if (length - start <= numbers::kNumberTextMax && IsPlainPoint(format.decimal) &&
+      ReadPlainNumber(field + start, length - start, format.decimal, &plain)) {
+    if (value != nullptr) *value = plain;
+    return orm::kOk;
+  }
   numbers::NumberText copy;
   if (!numbers::CopyNumberField(field, length, &copy)) return orm::kBlankField;
   char* text = copy.text;
-  const NumberFormat format = ClientNumberFormat();
   uint16_t n = copy.length;
   bool negative = false;
   bool digitSeen = false;

@@ -9,12 +9,6 @@
 
 namespace table {
 
-uint16_t RecordImageLength(const orm::TableCursor* cursor) {
-  uint32_t length = cursor->mapCount != 0 ? cursor->mapRecordLength : cursor->recordLength;
-  if (!cursor->fixedFormat) length += 3u * (cursor->mapCount != 0 ? cursor->mapCount : cursor->fieldCount);
-  return static_cast<uint16_t>(length > 0xFFFF ? 0xFFFF : length);
-}
-
 void SplitFieldArrays(void* block, uint16_t n, orm::FieldDesc** physical, orm::FieldDesc** logical,
                       orm::FieldConverterPair** physicalConverters,
                       orm::FieldConverterPair** logicalConverters) {

@@ -150,7 +150,17 @@ struct TableCursor {
   uint16_t newLineEnd;   // kLineEndLF for LF, else CR LF
   uint16_t textsCut;     // fields of a scanned layout whose longest text was cut
   uint32_t firstRecord;  // offset of the first record: after the byte-order mark and the header line
-  char* fieldText;       // CSV: a field's text with doubled delimiters reduced (kLongLineBuffer bytes)
+  // The last step back over a record: the record that ends at `stepFrom` is
+  // `stepLength` bytes long, as found for the text file's `changeCount`
+  // `stepChanges`, its data size `stepDataSize` and `stepFirst` as the first
+  // record (stepLength 0: nothing remembered). A backward scan steps back
+  // over each record twice, once to find it and once more from its end.
+  uint32_t stepFrom;
+  uint32_t stepChanges;
+  uint32_t stepDataSize;
+  uint32_t stepFirst;
+  uint16_t stepLength;
+  char* fieldText;  // CSV: a field's text with doubled delimiters reduced (kLongLineBuffer bytes)
   TableCursorOps opsCopy;
 };
 
@@ -170,7 +180,11 @@ namespace table {
 
 // The length of the record image: the map's record length under a field
 // map, else the record length; a delimited table adds 3 bytes a field.
-uint16_t RecordImageLength(const orm::TableCursor* cursor);
+inline uint16_t RecordImageLength(const orm::TableCursor* cursor) {
+  uint32_t length = cursor->mapCount != 0 ? cursor->mapRecordLength : cursor->recordLength;
+  if (!cursor->fixedFormat) length += 3u * (cursor->mapCount != 0 ? cursor->mapCount : cursor->fieldCount);
+  return static_cast<uint16_t>(length > 0xFFFF ? 0xFFFF : length);
+}
 
 // Allocates the cursor's own field arrays for n fields (replacing old ones)
 // and sets the four own-array pointers.

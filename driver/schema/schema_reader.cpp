@@ -55,23 +55,22 @@ struct ReaderBlocks {
   }
 };
 
-// Reads one key of the table's section into the value buffer.
+// Reads one key of the table's section into the value buffer. The section
+// is read from the file once, so that reading n field entries takes time in
+// proportion to n.
 class SchemaEntries {
  public:
   SchemaEntries(const char* path, const char* section, char* value)
-      : path_(path), section_(section), value_(value) {}
+      : section_(path, section), value_(value) {}
 
   // True when the key holds a value; the value is then in value().
-  bool Read(const char* key) const {
-    return platform::GetPrivateProfileString(section_, key, "", value_, kValueSize, path_) != 0;
-  }
+  bool Read(const char* key) const { return section_.Get(key, "", value_, kValueSize) != 0; }
   // The key, else its alternative.
   bool Read(const char* key, const char* alternative) const { return Read(key) || Read(alternative); }
   char* value() const { return value_; }
 
  private:
-  const char* path_;
-  const char* section_;
+  platform::ProfileSection section_;
   char* value_;
 };
 

@@ -2,8 +2,10 @@
 // format (fixed or delimited, delimiter, separator), the data file's
 // language driver and the cursor's own field layout.
 //
-// The schema is read key by key through the platform's profile functions,
-// so a schema file that does not exist reads as one without keys. The
+// The table's section is read once through the platform's profile layer
+// and then looked up key by key, so a schema file that does not exist reads
+// as one without keys, and a schema of n fields is read in time in
+// proportion to n. The
 // reader allocates a value buffer, one list node per field and the
 // descriptor array it hands to the layout builder, and frees all of them
 // whatever the outcome; the builder keeps its own copy.

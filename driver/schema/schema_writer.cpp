@@ -86,6 +86,12 @@ class SchemaWriter {
   const char* section_;
 };
 
+// True when a profile value can carry the character (a tab is written as
+// "\t").
+bool Storable(char c) {
+  return c != '\0' && c != ' ' && c != '\r' && c != '\n';
+}
+
 }  // namespace
 
 uint16_t WriteTableSchema(orm::TableCursor* cursor, uint16_t, uint16_t, uint16_t deleteFirst) {
@@ -94,6 +100,12 @@ uint16_t WriteTableSchema(orm::TableCursor* cursor, uint16_t, uint16_t, uint16_t
   const char delimiter = cursor->fixedFormat ? '\0' : cursor->delimiter;
   for (uint16_t i = 0; i < count; ++i)
     if (!NameFits(EntryField(cursor, i).name, delimiter)) return orm::kInvalidArgument;
+  // So is a delimited table whose separator or delimiter a profile value
+  // cannot hold (none, or one its reader trims away): its schema would not
+  // read back.
+  if (!cursor->fixedFormat &&
+      (!Storable(cursor->separator) || (cursor->delimiter != '\0' && !Storable(cursor->delimiter))))
+    return orm::kSchemaIncomplete;
   orm::EngineDatabase* database = cursor->owner;
   uint16_t code = database != nullptr ? orm::kOk : host::EngDefaultDatabase(nullptr, &database);
   if (code != orm::kOk) return code;

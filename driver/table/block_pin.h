@@ -64,6 +64,7 @@ class BlockPin {
     if (file_->cacheBlock == pin) file_->cacheBlock = 0;
     file_->dirty = 1;
     file_->recordsEndKnown = 0;
+    ++file_->changeCount;
     return host::EngBlockReleaseModified(pin, 0, 1);
   }
   char* data() const { return data_; }

@@ -13,6 +13,7 @@
 #include "table/fixed_records.h"
 #include "table/navigation.h"
 #include "table/open_pipeline.h"
+#include "textfile/text_file.h"
 
 namespace table {
 namespace {
@@ -177,6 +178,8 @@ uint16_t SetCursorProperty(TableCursor* cursor, uint32_t id, uintptr_t value, ui
     case kPropUseSchema:
       cursor->useSchema = low;
       return orm::kOk;
+    case orm::kCursorPropertyFlush:
+      return textfile::TextFileFlush(cursor->textFile);
     default:
       return orm::kNotSupported;
   }

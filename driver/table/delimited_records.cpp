@@ -41,6 +41,14 @@ uint32_t FieldEnd(const TableCursor* cursor, const char* text, uint32_t at, uint
   const char delimiter = cursor->delimiter;
   const char separator = cursor->separator;
   const bool quoted = delimiter != 0 && at < limit && text[at] == delimiter;
+  if (!quoted) {
+    // The first separator or line end; a NUL separator is a line end anyway.
+    for (uint32_t i = at; i < limit; ++i) {
+      const char c = text[i];
+      if (c == separator || (static_cast<unsigned char>(c) <= '\r' && IsLineEnd(c))) return i;
+    }
+    return limit;
+  }
   char previous = 0;
   for (uint32_t i = at; i < limit; ++i) {
     const char c = text[i];
@@ -389,7 +397,12 @@ uint16_t PutFieldIn(TableCursor* cursor, uint16_t field, char* record, uint32_t 
   if (field > 1) record[p++] = cursor->separator;
   if (!empty) {
     if (enclose) record[p++] = delimiter;
-    const uint16_t code = f.converter->format(const_cast<char*>(text), record + p, length, d.units2);
+    uint16_t code = f.converter->format(const_cast<char*>(text), record + p, length, d.units2);
+    // A number's text that holds the separator (a decimal comma in a comma
+    // separated table) would split when read back undelimited.
+    if (code == orm::kOk && !enclose && !isText && cursor->separator != 0 &&
+        std::memchr(record + p, cursor->separator, length) != nullptr)
+      code = orm::kTextReadsBack;
     if (code != orm::kOk) {
       // The line ends where it ended before, so the put can be made again.
       record[before] = '\r';

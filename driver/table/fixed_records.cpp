@@ -11,52 +11,6 @@
 #include "table/delimited_records.h"
 
 namespace table {
-namespace {
-
-bool IsNumber(uint16_t type) {
-  return type == orm::kNumeric || type == orm::kFloat || type == orm::kLong || type == orm::kMoney;
-}
-
-// The descriptors the cursor's logical values follow: its own layout when it
-// has one, else its base layout.
-const orm::FieldDesc* LogicalDescs(const orm::TableCursor* cursor) {
-  return cursor->ownLogical != nullptr ? cursor->ownLogical : cursor->baseLogical;
-}
-
-}  // namespace
-
-bool ResolveField(const orm::TableCursor* cursor, uint16_t field, ResolvedField* out) {
-  if (field == 0) return false;
-  if (cursor->mapCount != 0) {
-    if (field > cursor->mapCount) return false;
-    out->tableField = cursor->mapFieldNumbers[field - 1];
-    out->offset = cursor->mapDescs[field - 1].offset;
-  } else {
-    if (field > cursor->fieldCount) return false;
-    out->tableField = field;
-    out->offset = cursor->fieldDescs[field - 1].offset;
-  }
-  out->physical = &cursor->fieldDescs[out->tableField - 1];
-  out->converter = &cursor->converters[out->tableField - 1];
-  return true;
-}
-
-uint16_t ValueSize(const orm::TableCursor* cursor, const ResolvedField& field) {
-  if (cursor->translationMode == 0) return field.physical->length;
-  const orm::FieldDesc* logical = LogicalDescs(cursor);
-  return logical != nullptr ? logical[field.tableField - 1].length.get() : field.physical->length.get();
-}
-
-bool ConverterFits(const orm::TableCursor* cursor, const ResolvedField& field) {
-  constexpr uint16_t kCanonicalDate = 8;
-  return !(cursor->translationMode == 0 && field.converter->parse == convert::ParseDateCanonical &&
-           field.physical->length < kCanonicalDate);
-}
-
-uint16_t ConverterExtra(const orm::TableCursor* cursor, const orm::FieldDesc& physical) {
-  if (cursor->translationMode == 0 && IsNumber(physical.type)) return physical.length;
-  return physical.units2;
-}
 
 uint16_t FixedGetField(orm::TableCursor* cursor, uint16_t field, void* record, void* value, uint16_t* blank) {
   ResolvedField f;
@@ -132,6 +86,11 @@ uint16_t TranslateLine(orm::TableCursor* cursor, const char* line, void* record,
   // field walk always stops inside the image.
   const uint16_t room = RecordImageLength(cursor);
   const bool ended = length > 0 && (line[length - 1] == '\r' || line[length - 1] == '\n');
+  // A CSV record that does not fit the image (texts longer than their
+  // fields, doubled delimiters) is rebuilt field by field, each text cut to
+  // its field, rather than cut off with the fields after it.
+  if (cursor->csv && !(ended && length <= room))
+    return RebuildRecord(cursor, record, line, length);
   if (ended && length <= room) {
     std::memcpy(image, line, length);
     // A delimited field of the CSV dialect may hold line ends: the record

@@ -6,7 +6,9 @@
 
 #include <cstdint>
 
+#include "convert/converters.h"
 #include "layout/table_cursor.h"
+#include "orm/type_codes.h"
 
 namespace table {
 
@@ -23,18 +25,49 @@ struct ResolvedField {
   const orm::FieldConverterPair* converter;
 };
 // Field n of the cursor's view (the map's order under a field map); false
-// when n is 0 or beyond the view.
-bool ResolveField(const orm::TableCursor* cursor, uint16_t field, ResolvedField* out);
+// when n is 0 or beyond the view. Inline, with the three below: every field
+// read and written goes through them.
+inline bool ResolveField(const orm::TableCursor* cursor, uint16_t field, ResolvedField* out) {
+  if (field == 0) return false;
+  if (cursor->mapCount != 0) {
+    if (field > cursor->mapCount) return false;
+    out->tableField = cursor->mapFieldNumbers[field - 1];
+    out->offset = cursor->mapDescs[field - 1].offset;
+  } else {
+    if (field > cursor->fieldCount) return false;
+    out->tableField = field;
+    out->offset = cursor->fieldDescs[field - 1].offset;
+  }
+  out->physical = &cursor->fieldDescs[out->tableField - 1];
+  out->converter = &cursor->converters[out->tableField - 1];
+  return true;
+}
 // The size of the engine's value of a table field in the current
 // translation mode: the logical length in logical mode, else the physical.
-uint16_t ValueSize(const orm::TableCursor* cursor, const ResolvedField& field);
+// The logical descriptors are the cursor's own layout's when it has one,
+// else its base layout's.
+inline uint16_t ValueSize(const orm::TableCursor* cursor, const ResolvedField& field) {
+  if (cursor->translationMode == 0) return field.physical->length;
+  const orm::FieldDesc* logical = cursor->ownLogical != nullptr ? cursor->ownLogical : cursor->baseLogical;
+  return logical != nullptr ? logical[field.tableField - 1].length.get() : field.physical->length.get();
+}
 // False when the field's converter would move more than the caller's value
 // holds: in translation mode 0 a re-formatted DATE is handed over as its
 // 8-character canonical text, which the value of a narrower field cannot
 // hold either way.
-bool ConverterFits(const orm::TableCursor* cursor, const ResolvedField& field);
+inline bool ConverterFits(const orm::TableCursor* cursor, const ResolvedField& field) {
+  constexpr uint16_t kCanonicalDate = 8;
+  return !(cursor->translationMode == 0 && field.converter->parse == convert::ParseDateCanonical &&
+           field.physical->length < kCanonicalDate);
+}
 // The fourth converter argument: the decimals, or in translation mode 0 the
 // length of the right-justified text of a number.
-uint16_t ConverterExtra(const orm::TableCursor* cursor, const orm::FieldDesc& physical);
+inline uint16_t ConverterExtra(const orm::TableCursor* cursor, const orm::FieldDesc& physical) {
+  const uint16_t type = physical.type;
+  if (cursor->translationMode == 0 &&
+      (type == orm::kNumeric || type == orm::kFloat || type == orm::kLong || type == orm::kMoney))
+    return physical.length;
+  return physical.units2;
+}
 
 }  // namespace table

@@ -28,7 +28,7 @@ uint16_t ByteAt(TextFile* file, uint32_t offset, char* byte) {
 
 }  // namespace
 
-uint16_t EnsureLineBuffer(TextFile* file, uint32_t size) {
+uint16_t GrowLineBuffer(TextFile* file, uint32_t size) {
   if (size <= file->bufferSize) return orm::kOk;
   uint32_t grown = size <= orm::kLongLineBuffer ? orm::kLongLineBuffer : size;
   if (grown > 0xFFFF) return orm::kLineTooLong;
@@ -41,8 +41,7 @@ uint16_t EnsureLineBuffer(TextFile* file, uint32_t size) {
   return orm::kOk;
 }
 
-uint32_t RecordsEnd(TextFile* file) {
-  if (file->recordsEndKnown && file->recordsEndOf == file->dataSize) return file->recordsEnd;
+uint32_t WorkOutRecordsEnd(TextFile* file) {
   // End marks left in the data after the last line are no record.
   uint32_t size = file->dataSize;
   char last = 0;

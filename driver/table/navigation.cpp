@@ -34,9 +34,28 @@ bool AtRecordsEnd(orm::TextFile* file, uint32_t offset) {
   return offset >= RecordsEnd(file);
 }
 
+// The length of the record that ends at `offset`; the last answer is kept
+// until a block changes, the data grows or the first record moves.
+uint16_t RecordBefore(TableCursor* cursor, uint32_t offset, uint16_t* length) {
+  const orm::TextFile* file = cursor->textFile;
+  if (cursor->stepLength != 0 && cursor->stepFrom == offset && cursor->stepChanges == file->changeCount &&
+      cursor->stepDataSize == file->dataSize && cursor->stepFirst == cursor->firstRecord) {
+    *length = cursor->stepLength;
+    return orm::kOk;
+  }
+  const uint16_t code = PrevRecordLength(cursor, offset, length);
+  if (code != orm::kOk) return code;
+  cursor->stepFrom = offset;
+  cursor->stepLength = *length;
+  cursor->stepChanges = file->changeCount;
+  cursor->stepDataSize = file->dataSize;
+  cursor->stepFirst = cursor->firstRecord;
+  return orm::kOk;
+}
+
 uint16_t StepBack(TableCursor* cursor) {
   uint16_t length = 0;
-  uint16_t code = PrevRecordLength(cursor, static_cast<uint32_t>(cursor->position), &length);
+  uint16_t code = RecordBefore(cursor, static_cast<uint32_t>(cursor->position), &length);
   if (code != orm::kOk) return code;
   cursor->position -= length;
   --cursor->recordNumber;
@@ -64,8 +83,12 @@ uint16_t ReadRecordAt(TableCursor* cursor, uint32_t offset, void* record, uint16
   const uint32_t extent = LineExtent(cursor);
   uint16_t code = EnsureLineBuffer(file, extent);
   if (code != orm::kOk) return code;
-  std::memset(file->buffer, ' ', extent);
-  if ((code = ReadRecordText(cursor, offset, length)) != orm::kOk) return code;
+  // The line buffer holds the line, then blanks up to the extent.
+  if ((code = ReadRecordText(cursor, offset, length)) != orm::kOk) {
+    std::memset(file->buffer, ' ', extent);
+    return code;
+  }
+  if (*length < extent) std::memset(file->buffer + *length, ' ', extent - *length);
   if (record != nullptr &&
       (code = cursor->ops->translateLine(cursor, file->buffer, record, *length)) != orm::kOk)
     return code;

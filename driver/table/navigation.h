@@ -12,6 +12,7 @@
 #include <cstdint>
 
 #include "layout/table_cursor.h"
+#include "orm/result_codes.h"
 
 namespace table {
 
@@ -30,10 +31,17 @@ uint16_t ReadLineInto(orm::TextFile* file, uint32_t offset, uint32_t into, uint3
 uint16_t ReadRecordAt(orm::TableCursor* cursor, uint32_t offset, void* record, uint16_t* length,
                       int32_t recordsBefore, orm::RecordProperties* props);
 // Where the records end: the data length, less a single CR or LF left after
-// the last line.
-uint32_t RecordsEnd(orm::TextFile* file);
+// the last line. Worked out again only when the data has changed.
+uint32_t WorkOutRecordsEnd(orm::TextFile* file);
+inline uint32_t RecordsEnd(orm::TextFile* file) {
+  if (file->recordsEndKnown && file->recordsEndOf == file->dataSize) return file->recordsEnd;
+  return WorkOutRecordsEnd(file);
+}
 // Makes the line buffer hold at least `size` bytes.
-uint16_t EnsureLineBuffer(orm::TextFile* file, uint32_t size);
+uint16_t GrowLineBuffer(orm::TextFile* file, uint32_t size);
+inline uint16_t EnsureLineBuffer(orm::TextFile* file, uint32_t size) {
+  return size <= file->bufferSize ? orm::kOk : GrowLineBuffer(file, size);
+}
 
 uint16_t NextRecord(orm::TableCursor* cursor, uint16_t lock, void* record, orm::RecordProperties* props);
 uint16_t PriorRecord(orm::TableCursor* cursor, uint16_t lock, void* record, orm::RecordProperties* props);

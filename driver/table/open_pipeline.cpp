@@ -460,10 +460,7 @@ uint16_t LoadTableLayout(TableCursor* cursor, const char* tableName) {
 // After the layout: where the records start, the end-mark rule, and the
 // field text buffer of the CSV dialect.
 uint16_t PrepareRecords(TableCursor* cursor) {
-  if (cursor->fixedFormat) {
-    cursor->csv = 0;
-    cursor->header = 0;
-  }
+  if (cursor->fixedFormat) cursor->csv = 0;
   uint16_t code = SettleFirstRecord(cursor);
   if (code != orm::kOk) return code;
   SettleEndMark(cursor);

@@ -210,11 +210,13 @@ uint16_t ReadTranslated(TableCursor* cursor, uint32_t* count, char* buffer, uint
   return orm::kOk;
 }
 
-// Appends records of `length` bytes, each given by `next`, through the work
-// block in transfers of at most kMaxTransfer bytes; `*count` becomes the
-// records appended.
+uint16_t PrepareAppend(TableCursor* cursor);
+
+// Appends `*count` records of at most `longest` bytes each, written into
+// the work block by `next`, in transfers of at most kMaxTransfer bytes;
+// `*count` becomes the records appended.
 template <typename Next>
-uint16_t AppendBatches(TableCursor* cursor, uint32_t* count, Next next) {
+uint16_t AppendBatches(TableCursor* cursor, uint32_t* count, uint32_t longest, Next next) {
   uint32_t done = 0;
   uint32_t collected = 0;
   uint32_t waiting = 0;  // records collected, not yet appended
@@ -226,7 +228,7 @@ uint16_t AppendBatches(TableCursor* cursor, uint32_t* count, Next next) {
     return code == orm::kOk;
   };
   for (uint32_t i = 0; i < *count; ++i) {
-    if (collected + orm::kLongLineBuffer > kMaxTransfer && collected != 0 && !flush()) break;
+    if (collected + longest > kMaxTransfer && collected != 0 && !flush()) break;
     collected += next(i, cursor->workBlock + collected);
     ++waiting;
     if (collected > orm::kBatchFlush && !flush()) break;
@@ -250,8 +252,10 @@ uint16_t WriteFixedRecords(TableCursor* cursor, uint32_t* count, const void* rec
       return orm::kLineEndInText;
     }
   }
+  uint16_t code = PrepareAppend(cursor);
+  if (code != orm::kOk) return code;
   const std::string_view lineEnd = LineEndText(TableLineEnd(cursor));
-  return AppendBatches(cursor, count,
+  return AppendBatches(cursor, count, length,
                        [&](uint32_t i, char* to) { return CopyFixedRecord(record(i), to, length, lineEnd); });
 }
 
@@ -274,9 +278,11 @@ uint16_t WriteDelimitedLines(TableCursor* cursor, uint32_t* count, const char* l
     sameEnds = sameEnds && std::string_view(lines + total + line.text, line.whole - line.text) == lineEnd;
     total += line.whole;
   }
+  uint16_t code = PrepareAppend(cursor);
+  if (code != orm::kOk) return code;
   if (!sameEnds) {
     size_t at = 0;
-    return AppendBatches(cursor, count, [&](uint32_t, char* to) {
+    return AppendBatches(cursor, count, limit, [&](uint32_t, char* to) {
       const ImageLine line = DelimitedImageLine(cursor, lines + at, limit, tableEnd == kLineEndCR);
       std::memcpy(to, lines + at, line.text);
       std::memcpy(to + line.text, lineEnd.data(), lineEnd.size());
@@ -288,7 +294,6 @@ uint16_t WriteDelimitedLines(TableCursor* cursor, uint32_t* count, const char* l
   uint32_t waiting = 0;
   size_t runStart = 0;
   size_t at = 0;
-  uint16_t code = orm::kOk;
   for (uint32_t i = 0; i < *count; ++i) {
     const uint16_t length = DelimitedImageLine(cursor, lines + at, limit, tableEnd == kLineEndCR).whole;
     if (at + length - runStart > kMaxTransfer) {
@@ -311,8 +316,8 @@ uint16_t WriteDelimitedLines(TableCursor* cursor, uint32_t* count, const char* l
 
 // Before records are appended: bytes after the last record that are no
 // record (end marks, a stray line end) are dropped, a last line without
-// line end is ended with the table's line end, and an empty table with a
-// header line gets its header first.
+// line end is ended with the table's line end, and an empty delimited
+// table with a header line gets its header first.
 uint16_t PrepareAppend(TableCursor* cursor) {
   TextFile* file = cursor->textFile;
   SettleEndMark(cursor);
@@ -331,7 +336,7 @@ uint16_t PrepareAppend(TableCursor* cursor) {
       return AppendBytes(cursor, lineEnd.data(), static_cast<uint16_t>(lineEnd.size()));
     return orm::kOk;
   }
-  if (!cursor->header || cursor->layoutFromSchema == 0) return orm::kOk;
+  if (!cursor->header || cursor->layoutFromSchema == 0 || cursor->fixedFormat) return orm::kOk;
   uint16_t length = 0;
   uint16_t code = WriteHeaderLine(cursor, cursor->workBlock, orm::kWorkArea, &length);
   if (code == orm::kOk) code = AppendBytes(cursor, cursor->workBlock, length);
@@ -348,9 +353,12 @@ uint16_t AppendBytes(TableCursor* cursor, const void* data, uint16_t count) {
   const uint32_t endBlock = file->endBlock;
   if (count > static_cast<uint32_t>(INT32_MAX) - start) return orm::kOutOfRange;
   if (count != 0) {
+    // The file must still be the one opened, and have room for the bytes.
+    uint16_t code = textfile::PrepareAppend(file, start + count);
+    if (code != orm::kOk) return code;
     // A block that begins at the end of the data holds none of it.
     BlockPin pin(file);
-    uint16_t code = pin.Get(BlockOf(start), InBlock(start) == 0);
+    code = pin.Get(BlockOf(start), InBlock(start) == 0);
     if (code != orm::kOk) return code;
     // The new length holds while the bytes are copied, so that a block the
     // cache writes back meanwhile takes them to the file.
@@ -363,6 +371,7 @@ uint16_t AppendBytes(TableCursor* cursor, const void* data, uint16_t count) {
       if ((code = pin.Get(BlockOf(start + done), true)) != orm::kOk) {
         file->dataSize = start;
         file->endBlock = endBlock;
+        textfile::AbandonAppend(file);
         return code;
       }
       const uint32_t take = std::min<uint32_t>(count - done, orm::kBlockSize);
@@ -407,9 +416,19 @@ uint16_t InsertRecord(TableCursor* cursor, uint16_t, void* record, uint16_t) {
   const std::string_view lineEnd = LineEndText(TableLineEnd(cursor));
   uint16_t length = 0;
   if (!cursor->fixedFormat) {
-    std::memcpy(cursor->workBlock, image, line.text);
-    std::memcpy(cursor->workBlock + line.text, lineEnd.data(), lineEnd.size());
-    length = static_cast<uint16_t>(line.text + lineEnd.size());
+    // A record of blank fields only would be an empty line, which is no
+    // record at the end of the table: it gets one separator (two empty
+    // fields), or without one an empty delimited text.
+    char empty[2] = {cursor->separator, '\0'};
+    if (cursor->separator == '\0') empty[0] = empty[1] = cursor->delimiter;
+    uint16_t text = line.text;
+    if (text == 0 && empty[0] != '\0') {
+      image = empty;
+      text = empty[1] != '\0' ? 2 : 1;
+    }
+    std::memcpy(cursor->workBlock, image, text);
+    std::memcpy(cursor->workBlock + text, lineEnd.data(), lineEnd.size());
+    length = static_cast<uint16_t>(text + lineEnd.size());
   } else {
     length = CopyFixedRecord(image, cursor->workBlock, limit, lineEnd);
   }
@@ -468,11 +487,10 @@ uint16_t WriteRecords(TableCursor* cursor, uint32_t* count, const void* records,
   if (*count == 0) return orm::kOk;
   cursor->putOffset = 0;
   cursor->putField = 0;
-  uint16_t code = PrepareAppend(cursor);
-  if (code != orm::kOk) return code;
   cursor->batchAppend = 1;
-  code = cursor->fixedFormat ? WriteFixedRecords(cursor, count, records, index)
-                             : WriteDelimitedLines(cursor, count, static_cast<const char*>(records));
+  const uint16_t code = cursor->fixedFormat
+                            ? WriteFixedRecords(cursor, count, records, index)
+                            : WriteDelimitedLines(cursor, count, static_cast<const char*>(records));
   cursor->batchAppend = 0;
   return code;
 }

@@ -9,6 +9,20 @@
 // beyond the data never reach the file and never become data at the next
 // open (also when the data ends exactly at a block boundary, where the block
 // after the data then gets just the mark).
+//
+// The file on disk never ends inside a line. A write that takes the file
+// past what it held goes up to the last line end among its bytes and puts
+// the mark behind it; the bytes of the unfinished line wait in the text
+// file's pending bytes and go out in front of the next write that reaches
+// further, which the cache makes in ascending order. A process killed at any
+// moment thus leaves whole lines, and a block read back from the file sees
+// the pending bytes laid over it. A write that fails leaves the file as it
+// was before: what it added is cut off again and the mark put back, and the
+// cache keeps the block modified for the next try.
+//
+// Every read of the file and every write first checks that the file is still
+// the one opened and no shorter than the data it holds (one fstat).
+#include <algorithm>
 #include <cstring>
 
 #include "binding/bound_services.h"
@@ -22,59 +36,168 @@ namespace {
 using orm::TextFile;
 
 constexpr uint16_t kMaxTransferBlocks = 15;
+constexpr uint32_t kMaxPiece = 0xF000;  // bytes of one file write, a 16-bit count
 
 int32_t BlockOffset(uint32_t block) {
   return static_cast<int32_t>((block - 1) * orm::kBlockSize);
 }
 
+uint16_t Fail(TextFile* file, uint16_t code) {
+  RecordError(file, code);
+  return code;
+}
+
 // Reads count blocks from `first`; `shortAllowed` says whether fewer bytes
 // than asked are acceptable (the rest is then filled with blanks).
 uint16_t ReadRange(TextFile* file, uint32_t first, void* buffer, uint16_t count, bool shortAllowed) {
-  if (first == 0 || count == 0 || count > kMaxTransferBlocks) {
-    RecordError(file, orm::kReadFailed);
-    return orm::kReadFailed;
-  }
+  if (first == 0 || count == 0 || count > kMaxTransferBlocks) return Fail(file, orm::kReadFailed);
+  uint16_t code = CheckUnderneath(file);
+  if (code != orm::kOk) return Fail(file, code);
+  const uint32_t start = static_cast<uint32_t>(BlockOffset(first));
   const uint16_t wanted = static_cast<uint16_t>(count * orm::kBlockSize);
+  const uint32_t pendingEnd = file->diskSize + file->pendingLength;
+  const bool overPending = file->pendingLength != 0 && start < pendingEnd && start + wanted > file->diskSize;
   int32_t at = 0;
   uint16_t done = 0;
   if (host::EngFileSeek(file->handle, BlockOffset(first), 0, &at) != orm::kOk ||
       host::EngFileRead(file->handle, buffer, wanted, &done) != orm::kOk ||
-      (done < wanted && !shortAllowed)) {
-    RecordError(file, orm::kReadFailed);
-    return orm::kReadFailed;
+      (done < wanted && !shortAllowed && !overPending))
+    return Fail(file, orm::kReadFailed);
+  auto* bytes = static_cast<char*>(buffer);
+  std::memset(bytes + done, ' ', wanted - done);
+  if (overPending) {
+    const uint32_t from = std::max(start, file->diskSize);
+    const uint32_t to = std::min(start + wanted, pendingEnd);
+    std::memcpy(bytes + (from - start), file->pending + (from - file->diskSize), to - from);
   }
-  std::memset(static_cast<char*>(buffer) + done, ' ', wanted - done);
   return orm::kOk;
+}
+
+// Tables whose lines end in LF alone get no end mark.
+bool UsesEndMark(const TextFile* file) {
+  return !file->noEndMark;
+}
+
+// Writes bytes at the file's current position, in pieces of a 16-bit count.
+bool Put(TextFile* file, const char* bytes, uint32_t count) {
+  for (uint32_t done = 0; done < count;) {
+    const auto piece = static_cast<uint16_t>(std::min(count - done, kMaxPiece));
+    uint16_t written = 0;
+    if (host::EngFileWrite(file->handle, bytes + done, piece, &written) != orm::kOk || written != piece)
+      return false;
+    done += piece;
+  }
+  return true;
+}
+
+// After a failed write: the file is cut back to the data it held, with the
+// mark behind it when it had one.
+void RestoreFile(TextFile* file, bool hadMark) {
+  int32_t at = 0;
+  if (host::EngFileTruncate(file->handle, file->diskSize) != orm::kOk) return;
+  file->fileLength = file->diskSize;
+  static constexpr char kMark = static_cast<char>(orm::kEndOfFileMark);
+  if (hadMark && host::EngFileSeek(file->handle, static_cast<int32_t>(file->diskSize), 0, &at) == orm::kOk &&
+      Put(file, &kMark, 1))
+    file->fileLength = file->diskSize + 1;
+}
+
+bool EnsurePending(TextFile* file, uint32_t length) {
+  if (length <= file->pendingCapacity) return true;
+  const uint32_t capacity = std::max<uint32_t>(length, 2 * file->pendingCapacity);
+  auto* grown = static_cast<char*>(host::EngAlloc(1, capacity));
+  if (grown == nullptr) return false;
+  if (file->pendingLength != 0) std::memcpy(grown, file->pending, file->pendingLength);
+  host::EngFree(file->pending);
+  file->pending = grown;
+  file->pendingCapacity = capacity;
+  return true;
+}
+
+// Offset just after the last CR or LF of bytes[0, count) (which begin at
+// `base`), or 0 when there is none.
+uint32_t AfterLastLineEnd(const char* bytes, uint32_t count, uint32_t base) {
+  const auto* cr = static_cast<const char*>(memrchr(bytes, '\r', count));
+  const auto* lf = static_cast<const char*>(memrchr(bytes, '\n', count));
+  const char* last = cr == nullptr ? lf : (lf == nullptr || cr > lf ? cr : lf);
+  return last == nullptr ? 0 : base + static_cast<uint32_t>(last - bytes) + 1;
 }
 
 // Writes the part of count blocks from `first` that holds data, and the
 // end mark when the byte after the data falls into the range.
 uint16_t WriteRange(TextFile* file, uint32_t first, void* buffer, uint16_t count) {
-  if (first == 0 || count == 0 || count > kMaxTransferBlocks) {
-    RecordError(file, orm::kWriteFailed);
-    return orm::kWriteFailed;
-  }
+  if (first == 0 || count == 0 || count > kMaxTransferBlocks) return Fail(file, orm::kWriteFailed);
   const uint32_t dataBlock = file->dataSize / orm::kBlockSize + 1;  // holds the byte after the data
   const uint32_t last = first + count - 1;
   if (dataBlock < first) return orm::kOk;  // wholly beyond the data
-  uint32_t bytes = count * orm::kBlockSize;
-  if (dataBlock <= last) {
-    bytes = (dataBlock - first) * orm::kBlockSize + file->dataSize % orm::kBlockSize;
-    if (!file->noEndMark) static_cast<uint8_t*>(buffer)[bytes++] = orm::kEndOfFileMark;
-    if (bytes == 0) {
-      file->endBlock = dataBlock;
-      return orm::kOk;
+  uint16_t code = CheckUnderneath(file);
+  if (code != orm::kOk) return Fail(file, code);
+
+  const auto* bytes = static_cast<const char*>(buffer);
+  const auto start = static_cast<uint32_t>(BlockOffset(first));
+  const bool endsData = dataBlock <= last;
+  const uint32_t end = endsData ? file->dataSize : start + count * orm::kBlockSize;
+  const uint32_t disk = file->diskSize;
+  const uint32_t pendingEnd = disk + file->pendingLength;
+  // The unfinished bytes between the file's end and this range must be at
+  // hand; they are not when an earlier range failed to be written.
+  if (start > pendingEnd) return Fail(file, orm::kWriteFailed);
+
+  // How far the file can now hold whole lines.
+  uint32_t cut = disk;
+  if (endsData) {
+    cut = end;
+  } else if (end > disk) {
+    const uint32_t from = std::max(start, disk);
+    cut = AfterLastLineEnd(bytes + (from - start), end - from, from);
+    if (cut == 0 && start > disk) cut = AfterLastLineEnd(file->pending, start - disk, disk);
+    if (cut == 0) cut = disk;
+  }
+  cut = std::max(cut, disk);
+  // The bytes left over wait for the next write; without room for them the
+  // range goes out whole, ending inside a line as it may.
+  const uint32_t keepEnd = endsData ? cut : std::max(end, pendingEnd);
+  if (keepEnd > cut && !EnsurePending(file, keepEnd - cut)) cut = end;
+
+  // What goes out: the bytes from the file's end (or the range's start, when
+  // the range begins inside the data on disk) up to the cut; a range lying
+  // within that data goes out up to its own end.
+  const bool mark = UsesEndMark(file);
+  const bool hadMark = file->fileLength > disk;
+  const uint32_t writeFrom = std::min(start, disk);
+  const uint32_t writeTo = cut > disk ? cut : std::min(end, disk);
+  const bool atEnd = writeTo >= disk;
+  const bool putMark = mark && atEnd && (writeTo > disk || endsData || hadMark);
+  if (writeTo > writeFrom || putMark) {
+    static constexpr char kMark = static_cast<char>(orm::kEndOfFileMark);
+    int32_t at = 0;
+    bool ok = host::EngFileSeek(file->handle, static_cast<int32_t>(writeFrom), 0, &at) == orm::kOk;
+    if (ok && start > disk) ok = Put(file, file->pending, std::min(start, writeTo) - disk);
+    if (ok && writeTo > start) ok = Put(file, bytes, writeTo - start);
+    if (ok && putMark) ok = Put(file, &kMark, 1);
+    const uint32_t length = atEnd ? writeTo + (putMark ? 1 : 0) : file->fileLength;
+    // Anything the file held beyond its new end would become data.
+    if (ok && file->fileLength > length) ok = host::EngFileTruncate(file->handle, length) == orm::kOk;
+    if (!ok) {
+      RestoreFile(file, hadMark);
+      return Fail(file, orm::kWriteFailed);
     }
+    file->fileLength = length;
+    file->unsynced = 1;
   }
-  int32_t at = 0;
-  uint16_t done = 0;
-  if (host::EngFileSeek(file->handle, BlockOffset(first), 0, &at) != orm::kOk ||
-      host::EngFileWrite(file->handle, buffer, static_cast<uint16_t>(bytes), &done) != orm::kOk ||
-      done != bytes) {
-    RecordError(file, orm::kWriteFailed);
-    return orm::kWriteFailed;
+
+  // The pending bytes now begin at the cut: what is kept of the old ones,
+  // then this range's bytes beyond the cut.
+  if (keepEnd > cut) {
+    if (pendingEnd > cut) std::memmove(file->pending, file->pending + (cut - disk), pendingEnd - cut);
+    const uint32_t from = std::max(start, cut);
+    if (end > from) std::memcpy(file->pending + (from - cut), bytes + (from - start), end - from);
+    file->pendingLength = keepEnd - cut;
+  } else {
+    file->pendingLength = 0;
   }
-  if (dataBlock <= last) file->endBlock = dataBlock;
+  file->diskSize = std::max(disk, cut);
+  if (endsData) file->endBlock = dataBlock;
   return orm::kOk;
 }
 
@@ -94,6 +217,40 @@ uint16_t WriteBlock(TextFile* file, uint32_t block, void* buffer) {
 
 uint16_t WriteBlocks(TextFile* file, uint32_t first, void* buffer, uint16_t count) {
   return WriteRange(file, first, buffer, count);
+}
+
+uint16_t CheckUnderneath(TextFile* file) {
+  uint32_t size = 0;
+  uint16_t gone = 0;
+  // An engine that cannot tell leaves the file unchecked.
+  if (host::EngFileStatus(file->handle, &size, &gone) != orm::kOk) return orm::kOk;
+  if (gone != 0) return orm::kFileReplaced;
+  if (size < file->diskSize) return orm::kFileShrunk;
+  return orm::kOk;
+}
+
+uint16_t PrepareAppend(TextFile* file, uint32_t newSize) {
+  uint16_t code = CheckUnderneath(file);
+  if (code != orm::kOk) return Fail(file, code);
+  // Whole blocks, the end mark's byte included.
+  const uint64_t wanted = (uint64_t{newSize} + 1 + orm::kBlockSize - 1) / orm::kBlockSize * orm::kBlockSize;
+  if (wanted <= file->reservedEnd || wanted > UINT32_MAX) return orm::kOk;
+  const auto want = static_cast<uint32_t>(wanted);
+  code = host::EngFileReserve(file->handle, file->reservedEnd, want - file->reservedEnd);
+  if (code == orm::kNoSpace) return Fail(file, code);
+  if (code == orm::kOk) file->reservedEnd = want;
+  return orm::kOk;
+}
+
+void AbandonAppend(TextFile* file) {
+  const uint32_t pendingEnd = file->diskSize + file->pendingLength;
+  if (pendingEnd > file->dataSize)
+    file->pendingLength = file->dataSize > file->diskSize ? file->dataSize - file->diskSize : 0;
+  if (file->diskSize > file->dataSize) {
+    const bool hadMark = file->fileLength > file->diskSize;
+    file->diskSize = file->dataSize;
+    RestoreFile(file, hadMark);
+  }
 }
 
 }  // namespace textfile

@@ -4,6 +4,14 @@
 // (use count); another client is refused. The last release ends the block
 // cache, closes the file, deletes a temporary table's data and schema files
 // and closes a language driver that is not the client's default.
+//
+// Other processes: an open for writing takes the file's writer lock, so a
+// second writer anywhere is refused (0x2405, with the reason recorded in
+// the error context); an open for reading takes none, and while a writer is
+// at work a line without line end at the very end of the file is not taken
+// as data, since it may be the writer's unfinished one. A flush makes what
+// was written durable before it answers.
+#include <algorithm>
 #include <cstring>
 
 #include "binding/bound_services.h"
@@ -37,10 +45,17 @@ uint16_t MapOpenFailure(uint16_t code) {
   }
 }
 
+// Share bits of the open: deny other writers when writing, nothing else
+// when only reading.
+constexpr uint16_t kShareExclusive = 16;
+constexpr uint16_t kShareDenyNone = 0x40;
+
 // Opens the file itself, with the read-only retry when write access is
 // refused. On failure the handle is closed and the mapped code returned.
 uint16_t OpenHandle(TextFile* file, uint16_t openMode) {
-  uint16_t code = host::EngFileOpen(file->givenPath, 16, &file->handle, 0);
+  const uint16_t share = openMode == kOpenReadOnly ? kShareDenyNone : kShareExclusive;
+  uint16_t code = host::EngFileOpen(file->givenPath, share, &file->handle, 0);
+  if (code == orm::kOk) file->writerLock = openMode == kOpenReadOnly ? 0 : 1;
   if (code == orm::kEngAccessDenied) {
     code = host::EngFileOpenReadOnly(file->givenPath, 16, &file->handle, 0);
     if (code == orm::kOk) {
@@ -55,23 +70,62 @@ uint16_t OpenHandle(TextFile* file, uint16_t openMode) {
   return MapOpenFailure(code);
 }
 
+constexpr uint32_t kLongestLine = 32768;  // no line the record layer reads is longer
+
+// A writer elsewhere is still writing the last line: the data ends after
+// the line end before it. The look back stops where no line can be longer.
+uint16_t DropUnfinishedLine(TextFile* file) {
+  char chunk[512];
+  uint32_t end = file->dataSize;
+  const uint32_t floor = end > kLongestLine ? end - kLongestLine : 0;
+  while (end > floor) {
+    const uint32_t take = std::min<uint32_t>(sizeof chunk, end - floor);
+    int32_t at = 0;
+    uint16_t done = 0;
+    if (host::EngFileSeek(file->handle, static_cast<int32_t>(end - take), 0, &at) != orm::kOk ||
+        host::EngFileRead(file->handle, chunk, static_cast<uint16_t>(take), &done) != orm::kOk ||
+        done != take)
+      return orm::kReadFailed;
+    for (uint32_t i = take; i > 0; --i)
+      if (chunk[i - 1] == '\r' || chunk[i - 1] == '\n') {
+        file->dataSize = end - take + i;
+        return orm::kOk;
+      }
+    end -= take;
+  }
+  if (floor == 0) file->dataSize = 0;
+  return orm::kOk;
+}
+
 // Finds the size of the data: the file's length less a final Ctrl-Z. A file
 // longer than 32-bit positions reach is refused as such.
 uint16_t MeasureData(TextFile* file) {
   int32_t size = 0;
-  const uint16_t code = host::EngFileSeek(file->handle, 0, 2, &size);
+  uint16_t code = host::EngFileSeek(file->handle, 0, 2, &size);
   if (code == orm::kFileTooLarge) return code;
   if (code != orm::kOk || size < 0) return orm::kReadFailed;
   file->dataSize = static_cast<uint32_t>(size);
   file->endBlock = file->dataSize / orm::kBlockSize + 1;
-  if (size == 0) return orm::kOk;
+  if (size == 0) {
+    file->diskSize = file->fileLength = file->reservedEnd = 0;
+    return orm::kOk;
+  }
   int32_t at = 0;
   uint8_t last = 0;
   uint16_t done = 0;
   if (host::EngFileSeek(file->handle, size - 1, 0, &at) != orm::kOk ||
       host::EngFileRead(file->handle, &last, 1, &done) != orm::kOk || done != 1)
     return orm::kReadFailed;
-  if (last == orm::kEndOfFileMark) --file->dataSize;
+  file->fileLength = file->dataSize;
+  file->reservedEnd = file->dataSize;
+  if (last == orm::kEndOfFileMark) {
+    --file->dataSize;
+  } else if (last != '\r' && last != '\n' && !file->writerLock &&
+             host::EngFileWriterElsewhere(file->handle) == 1) {
+    code = DropUnfinishedLine(file);
+    if (code != orm::kOk) return code;
+  }
+  file->diskSize = file->dataSize;
   return orm::kOk;
 }
 
@@ -99,6 +153,7 @@ uint16_t PrepareOpenFile(TextFile* file) {
 }
 
 void FreeRecord(TextFile* file) {
+  host::EngFree(file->pending);
   host::EngFree(file->fieldLayout);
   host::EngFree(file->buffer);
   host::EngFree(file);
@@ -133,6 +188,14 @@ uint16_t TextFileOpen(const char* path, uint16_t openMode, uint16_t shareMode, T
   if (auto* shared = static_cast<TextFile*>(host::KrbFileFind(givenPath, orm::kRegistryTag))) {
     if (shared->owner != client) return orm::kFileInUse;
     if (shared->readOnly && openMode == kOpenReadWrite) return orm::kFileInUse;
+    if (openMode == kOpenReadWrite && !shared->writerLock) {
+      const uint16_t code = host::EngFileLockWriter(shared->handle);
+      if (code == orm::kWriterElsewhere) {
+        RecordError(shared, code);
+        return orm::kFileInUse;
+      }
+      shared->writerLock = 1;
+    }
     ++shared->useCount;
     *out = shared;
     return orm::kOk;
@@ -149,9 +212,11 @@ uint16_t TextFileOpen(const char* path, uint16_t openMode, uint16_t shareMode, T
     UpperCase(file->path);
     uint16_t code = OpenHandle(file, openMode);
     if (code != orm::kOk) {
+      // Another process writing the table: the file is in use, and the
+      // error context says why.
       RecordError(file, code);
       host::EngFree(file);
-      return code;
+      return code == orm::kWriterElsewhere ? orm::kFileInUse : code;
     }
     // The base name may be longer than the record's 31 characters: cut it.
     char baseName[orm::kPathBuffer] = {};
@@ -189,11 +254,22 @@ uint16_t TextFileOpen(const char* path, uint16_t openMode, uint16_t shareMode, T
 }
 
 uint16_t TextFileFlush(TextFile* file) {
-  if (!file->dirty) return orm::kOk;
-  file->flushing = 1;
-  uint16_t code = host::EngCacheFlush(file->cacheId, 0);
-  file->flushing = 0;
-  if (code == orm::kOk) file->dirty = 0;
+  uint16_t code = orm::kOk;
+  if (file->dirty) {
+    file->flushing = 1;
+    code = host::EngCacheFlush(file->cacheId, 0);
+    file->flushing = 0;
+    if (code != orm::kOk) return code;
+    file->dirty = 0;
+  }
+  // Blocks the cache wrote back earlier, on eviction, count as well.
+  if (file->unsynced) {
+    if (host::EngFileSync(file->handle) != orm::kOk) {
+      RecordError(file, orm::kWriteFailed);
+      return orm::kWriteFailed;
+    }
+    file->unsynced = 0;
+  }
   return code;
 }
 

@@ -81,6 +81,9 @@ struct TextFile {
   uint32_t recordsEnd;
   uint32_t recordsEndOf;
   uint16_t recordsEndKnown;
+  // Counts the blocks released modified: what was worked out from the bytes
+  // for an earlier count may no longer hold.
+  uint32_t changeCount;
   // The first line end of the data (0 while none is known) and the UTF-8
   // byte-order mark at its start; `noEndMark` keeps the Ctrl-Z from being
   // written behind the data (tables whose lines end in LF alone).
@@ -88,6 +91,18 @@ struct TextFile {
   uint16_t markKnown;
   uint16_t markLength;
   uint16_t noEndMark;
+  // What the file on disk holds (text_blocks.cpp): `diskSize` data bytes,
+  // ending with a whole line once this driver has written it, followed by
+  // the end mark; `fileLength` bytes in all. Bytes written back by the cache
+  // whose line is not finished yet wait in `pending` (they follow diskSize).
+  uint32_t diskSize;
+  uint32_t fileLength;
+  uint32_t reservedEnd;  // room on disk reserved up to here
+  char* pending;
+  uint32_t pendingLength;
+  uint32_t pendingCapacity;
+  uint16_t writerLock;  // the handle holds the file's writer lock
+  uint16_t unsynced;    // written since the last sync
 };
 
 }  // namespace orm
@@ -102,10 +117,22 @@ inline constexpr uint16_t kOpenReadOnly = 1;
 
 uint16_t TextFileOpen(const char* path, uint16_t openMode, uint16_t shareMode, orm::TextFile** out,
                       uint16_t temporary);
+// Writes back every modified block and makes what was written durable.
 uint16_t TextFileFlush(orm::TextFile* file);
 // Unpins the block kept pinned between reads, if there is one.
 void ReleaseKeptBlock(orm::TextFile* file);
 uint16_t TextFileRelease(orm::TextFile* file);
+
+// Checks that the file on disk is still the one opened and no shorter than
+// what was read or written of it: kFileReplaced or kFileShrunk otherwise.
+uint16_t CheckUnderneath(orm::TextFile* file);
+// Before an append of the data up to `newSize`: the check above, and room
+// reserved on disk for each block the append enters for the first time, so
+// that a full file system answers now rather than at write-back.
+uint16_t PrepareAppend(orm::TextFile* file, uint32_t newSize);
+// After a failed append has set the data length back: bytes beyond it that
+// already reached the file or wait to, are dropped.
+void AbandonAppend(orm::TextFile* file);
 
 // The block operations the cache calls; block numbers count from 1.
 uint16_t ReadBlock(orm::TextFile* file, uint32_t block, void* buffer);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "engine/pin_table.h"
 #include "orm/result_codes.h"
@@ -92,9 +93,12 @@ uint16_t BlockCache::TakeSlot(uint32_t* slot, bool required) {
   if (lruTail_ == kNil) return orm::kEngCacheFull;
   uint32_t victim = lruTail_;
   if (slots_[victim].modified != 0) {
-    uint16_t result = WriteOne(victim);
-    if (result != orm::kOk) return required ? result : orm::kEngCacheFull;
-    slots_[victim].modified = 0;
+    // Reading ahead never writes. A block that must go is written back with
+    // every other modified block, in ascending runs: fewer, larger writes,
+    // and the file grows in order.
+    if (!required) return orm::kEngCacheFull;
+    uint16_t result = Flush();
+    if (slots_[victim].modified != 0) return result != orm::kOk ? result : orm::kEngIoError;
   }
   LruUnlink(victim);
   index_.Erase(slots_[victim].block);
@@ -126,23 +130,34 @@ void BlockCache::Release(uint32_t slot, bool modified) {
 
 uint16_t BlockCache::Get(uint32_t block, uint16_t* pin, void** data) {
   if (!PinAvailable()) return orm::kEngCacheFull;
-  bool sequential = block > 1 && lastBlock_ == block - 1;
+  const bool forward = block > 1 && lastBlock_ == block - 1;
+  const bool backward = block < UINT32_MAX && lastBlock_ == block + 1;
   lastBlock_ = block;
   uint32_t found = index_.Find(block);
   if (found != BlockIndex::kNone) return PinFound(found, pin, data);
 
   // How far to read: the run ends before the first cached block, and takes
-  // no more slots than are free or unpinned.
+  // no more slots than are free or unpinned. Reading backwards, the run
+  // ends with the block asked for.
   uint16_t run = 1;
-  if (sequential) {
+  if (forward) {
     uint32_t limit = std::min<uint32_t>({kMaxRun, Available(), UINT32_MAX - block + 1});
     while (run < limit && index_.Find(block + run) == BlockIndex::kNone) ++run;
+  } else if (backward) {
+    uint32_t limit = std::min<uint32_t>({kMaxRun, Available(), block});
+    while (run < limit && index_.Find(block - run) == BlockIndex::kNone) ++run;
   }
   uint32_t taken[kMaxRun];
   uint16_t result = TakeSlot(&taken[0], true);
   if (result != orm::kOk) return result;
   uint16_t count = 1;
   while (count < run && TakeSlot(&taken[count], false) == orm::kOk) ++count;
+  // Backwards the slots go to the blocks in ascending order, so that slots
+  // side by side take the run straight from the file.
+  const uint32_t first = backward ? block - (count - 1) : block;
+  if (backward)
+    for (uint16_t i = 1; i < count; ++i)
+      for (uint16_t j = i; j > 0 && taken[j - 1] > taken[j]; --j) std::swap(taken[j - 1], taken[j]);
 
   uint8_t* buffer = Data(taken[0]);
   bool viaScratch = false;
@@ -151,25 +166,38 @@ uint16_t BlockCache::Get(uint32_t block, uint16_t* pin, void** data) {
       buffer = scratch_.data();
       viaScratch = true;
     } else {
-      for (uint16_t i = 1; i < count; ++i) FreePush(taken[i]);
+      // Only the block asked for: the first slot when reading forwards, the
+      // last backwards.
+      const uint32_t keep = backward ? taken[count - 1] : taken[0];
+      for (uint16_t i = 0; i < count; ++i)
+        if (taken[i] != keep) FreePush(taken[i]);
+      taken[0] = keep;
       count = 1;
+      buffer = Data(keep);
     }
   }
+  const uint32_t start = count == 1 ? block : first;
   result = count == 1 ? Ops(textFile_).readBlock(File(textFile_), block, buffer)
-                      : Ops(textFile_).readBlocks(File(textFile_), block, buffer, count);
+                      : Ops(textFile_).readBlocks(File(textFile_), start, buffer, count);
   if (result != orm::kOk) {
     for (uint16_t i = 0; i < count; ++i) FreePush(taken[i]);
     return result;
   }
+  uint32_t wanted = taken[0];
   for (uint16_t i = 0; i < count; ++i) {
     if (viaScratch) std::memcpy(Data(taken[i]), buffer + size_t{i} * kBlockSize, kBlockSize);
-    slots_[taken[i]] = Slot{block + i, kNil, kNil, 0, 0, 0};
-    index_.Insert(block + i, taken[i]);
-    // The blocks read ahead enter the LRU list in ascending order, so the
-    // nearest one is evicted last.
-    if (i > 0) LruPushHead(taken[i]);
+    slots_[taken[i]] = Slot{start + i, kNil, kNil, 0, 0, 0};
+    index_.Insert(start + i, taken[i]);
+    // The blocks read ahead enter the LRU list so that the one nearest to
+    // the block asked for is evicted last.
+    if (start + i == block)
+      wanted = taken[i];
+    else if (!backward)
+      LruPushHead(taken[i]);
   }
-  return PinFound(taken[0], pin, data);
+  if (backward)
+    for (uint16_t i = 0; i + 1 < count; ++i) LruPushHead(taken[i]);
+  return PinFound(wanted, pin, data);
 }
 
 uint16_t BlockCache::New(uint32_t block, uint16_t* pin, void** data) {

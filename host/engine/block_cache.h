@@ -3,10 +3,14 @@
 // The cache reads and writes blocks only through the text file's four block
 // operations (TextFileOpsOf). A block is found through a hash index; unpinned
 // blocks sit on an intrusive LRU list, the least recently used at its tail,
-// and are evicted from there (written back first when modified). A get of
+// and are evicted from there; evicting a modified block writes back every
+// modified block first, as a flush does (reading ahead takes only blocks
+// that need no writing). A get of
 // block n right after a request for block n - 1 reads ahead: one ReadBlocks of
 // up to 15 blocks, as far as the cache can take them without evicting pinned
-// blocks and stopping before the first block already cached. A flush writes
+// blocks and stopping before the first block already cached; a get of block
+// n right after one of n + 1 reads behind the same way, a run that ends with
+// block n, for scans that go backwards. A flush writes
 // every modified block in ascending order, runs of consecutive blocks (at
 // most 15) with one WriteBlocks. Runs whose slots happen to lie side by side
 // move straight from the cache's own memory; others pass through a scratch

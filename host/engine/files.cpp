@@ -3,8 +3,16 @@
 // A handle is a small number (1, 2, ...) naming an entry of the file table;
 // each entry is a counted block holding one open descriptor, so an unclosed
 // file shows as a live block. Only regular files are opened. Tests can make
-// one call of a kind (read, write, open, seek) fail through EngHostFailFileIo;
-// the failing call transfers nothing.
+// one call of a kind (read, write, open, seek, sync, reserve) fail through
+// EngHostFailFileIo; the failing call transfers nothing.
+//
+// Several processes: an open for reading and writing whose mode asks to deny
+// other writers (the share bits 0x10 exclusive or 0x20 deny write) takes the
+// file's writer lock, an advisory write lock on one byte far beyond any data
+// (an open file description lock, so that two opens conflict even within one
+// process), and is refused with kWriterElsewhere while another open holds
+// it. Readers take no lock: they may ask whether a writer is at work. A file
+// system without locks opens without one.
 #include "engine/files.h"
 
 #include <fcntl.h>
@@ -25,14 +33,22 @@ namespace {
 
 struct FileEntry {
   int fd;
+  bool reserved;  // room was reserved beyond the end: give it back at close
 };
+
+// The byte the writer lock covers: beyond any offset a 32-bit data length
+// reaches, so it never meets a byte lock another program takes on the data.
+constexpr off_t kWriterLockByte = off_t{1} << 40;
+constexpr uint16_t kShareBits = 0x70;
+constexpr uint16_t kShareExclusive = 0x10;
+constexpr uint16_t kShareDenyWrite = 0x20;
 
 constexpr uint16_t kMaxHandles = 1024;
 FileEntry* gFiles[kMaxHandles + 1];  // index 0 unused
 
 // Per kind (1 read, 2 write, 3 open, 4 seek): successful calls still to go
 // before the injected failure, -1 when none is set.
-int32_t gFailAfter[5] = {-1, -1, -1, -1, -1};
+int32_t gFailAfter[kFailReserve + 1] = {-1, -1, -1, -1, -1, -1, -1};
 
 bool InjectedFailure(uint16_t kind) {
   int32_t& after = gFailAfter[kind];
@@ -59,14 +75,51 @@ uint16_t ErrnoCode(int error) {
       return orm::kEngNotAFile;
     case ENAMETOOLONG:
       return orm::kEngNameTooLong;
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+      return orm::kNoSpace;
     default:
       return orm::kEngIoError;
   }
 }
 
+struct flock WriterLock(short type) {
+  struct flock lock = {};
+  lock.l_type = type;
+  lock.l_whence = SEEK_SET;
+  lock.l_start = kWriterLockByte;
+  lock.l_len = 1;
+  return lock;
+}
+
+// Takes the writer lock: kOk, or kWriterElsewhere when another open holds it.
+// Open file description locks where the kernel has them, else process locks.
+uint16_t TakeWriterLock(int fd) {
+  struct flock lock = WriterLock(F_WRLCK);
+  int result = ::fcntl(fd, F_OFD_SETLK, &lock);
+  if (result != 0 && errno == EINVAL) {
+    lock = WriterLock(F_WRLCK);
+    result = ::fcntl(fd, F_SETLK, &lock);
+  }
+  if (result == 0) return orm::kOk;
+  if (errno == EAGAIN || errno == EACCES) return orm::kWriterElsewhere;
+  return orm::kOk;  // no locks on this file system
+}
+
+bool WriterElsewhere(int fd) {
+  struct flock lock = WriterLock(F_WRLCK);
+  int result = ::fcntl(fd, F_OFD_GETLK, &lock);
+  if (result != 0 && errno == EINVAL) {
+    lock = WriterLock(F_WRLCK);
+    result = ::fcntl(fd, F_GETLK, &lock);
+  }
+  return result == 0 && lock.l_type != F_UNLCK;
+}
+
 // Opens `path` with `flags`, refusing anything that is not a regular file,
-// and enters it in the file table.
-uint16_t OpenFile(const char* path, int flags, uint16_t* handle) {
+// and enters it in the file table; `lock` takes the writer lock.
+uint16_t OpenFile(const char* path, int flags, uint16_t* handle, bool lock = false) {
   if (path == nullptr || handle == nullptr) return orm::kEngBadArgument;
   if (InjectedFailure(kFailOpen)) return orm::kEngIoError;
   uint16_t free = 0;
@@ -94,6 +147,14 @@ uint16_t OpenFile(const char* path, int flags, uint16_t* handle) {
     return orm::kEngNotAFile;
   }
   ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  if (lock) {
+    uint16_t code = TakeWriterLock(fd);
+    if (code != orm::kOk) {
+      ::close(fd);
+      Delete(entry);
+      return code;
+    }
+  }
   entry->fd = fd;
   gFiles[free] = entry;
   *handle = free;
@@ -111,8 +172,10 @@ bool NameTaken(const char* path) {
 
 extern "C" {
 
-ORM_EXPORT uint16_t EngFileOpen(const char* path, uint16_t, uint16_t* handle, uint16_t) {
-  return engine::OpenFile(path, O_RDWR, handle);
+ORM_EXPORT uint16_t EngFileOpen(const char* path, uint16_t mode, uint16_t* handle, uint16_t) {
+  const uint16_t share = mode & engine::kShareBits;
+  const bool lock = share == engine::kShareExclusive || share == engine::kShareDenyWrite;
+  return engine::OpenFile(path, O_RDWR, handle, lock);
 }
 
 ORM_EXPORT uint16_t EngFileOpenReadOnly(const char* path, uint16_t, uint16_t* handle, uint16_t) {
@@ -126,6 +189,13 @@ ORM_EXPORT uint16_t EngFileCreate(const char* path, uint16_t* handle, uint16_t) 
 ORM_EXPORT uint16_t EngFileClose(uint16_t handle) {
   engine::FileEntry* entry = engine::Lookup(handle);
   if (entry == nullptr) return orm::kEngBadHandle;
+  // Room reserved beyond the end goes back to the file system; cutting the
+  // file at its own length changes no byte.
+  struct stat st;
+  if (entry->reserved && ::fstat(entry->fd, &st) == 0) {
+    int ignored = ::ftruncate(entry->fd, st.st_size);
+    (void)ignored;
+  }
   int result = ::close(entry->fd);
   engine::gFiles[handle] = nullptr;
   engine::Delete(entry);
@@ -167,7 +237,7 @@ ORM_EXPORT uint16_t EngFileWrite(uint16_t handle, const void* buffer, uint16_t c
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       if (done != nullptr) *done = total;
-      return orm::kEngIoError;
+      return n < 0 ? engine::ErrnoCode(errno) : orm::kEngIoError;
     }
     total = static_cast<uint16_t>(total + n);
   }
@@ -198,8 +268,68 @@ ORM_EXPORT uint16_t EngFileExists(const char* path) {
   return path != nullptr && engine::NameTaken(path) ? 1 : 0;
 }
 
+ORM_EXPORT uint16_t EngFileStatus(uint16_t handle, uint32_t* size, uint16_t* gone) {
+  engine::FileEntry* entry = engine::Lookup(handle);
+  if (entry == nullptr) return orm::kEngBadHandle;
+  struct stat st;
+  if (::fstat(entry->fd, &st) != 0) return orm::kEngIoError;
+  if (size != nullptr) *size = st.st_size > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(st.st_size);
+  // Deleted, or replaced by a rename over its name: no name is left.
+  if (gone != nullptr) *gone = st.st_nlink == 0 ? 1 : 0;
+  return orm::kOk;
+}
+
+ORM_EXPORT uint16_t EngFileReserve(uint16_t handle, uint32_t offset, uint32_t length) {
+  engine::FileEntry* entry = engine::Lookup(handle);
+  if (entry == nullptr) return orm::kEngBadHandle;
+  if (engine::InjectedFailure(kFailReserve)) return orm::kNoSpace;
+  if (length == 0) return orm::kOk;
+  int result;
+  do {
+    result = ::fallocate(entry->fd, FALLOC_FL_KEEP_SIZE, offset, length);
+  } while (result != 0 && errno == EINTR);
+  if (result == 0) {
+    entry->reserved = true;
+    return orm::kOk;
+  }
+  // A file system that cannot reserve leaves the check to the write.
+  if (errno == EOPNOTSUPP || errno == ENOSYS || errno == EINVAL) return orm::kOk;
+  return engine::ErrnoCode(errno);
+}
+
+ORM_EXPORT uint16_t EngFileTruncate(uint16_t handle, uint32_t size) {
+  engine::FileEntry* entry = engine::Lookup(handle);
+  if (entry == nullptr) return orm::kEngBadHandle;
+  int result;
+  do {
+    result = ::ftruncate(entry->fd, size);
+  } while (result != 0 && errno == EINTR);
+  return result == 0 ? orm::kOk : engine::ErrnoCode(errno);
+}
+
+ORM_EXPORT uint16_t EngFileSync(uint16_t handle) {
+  engine::FileEntry* entry = engine::Lookup(handle);
+  if (entry == nullptr) return orm::kEngBadHandle;
+  if (engine::InjectedFailure(kFailSync)) return orm::kEngIoError;
+  int result;
+  do {
+    result = ::fdatasync(entry->fd);
+  } while (result != 0 && errno == EINTR);
+  return result == 0 ? orm::kOk : engine::ErrnoCode(errno);
+}
+
+ORM_EXPORT uint16_t EngFileWriterElsewhere(uint16_t handle) {
+  engine::FileEntry* entry = engine::Lookup(handle);
+  return entry != nullptr && engine::WriterElsewhere(entry->fd) ? 1 : 0;
+}
+
+ORM_EXPORT uint16_t EngFileLockWriter(uint16_t handle) {
+  engine::FileEntry* entry = engine::Lookup(handle);
+  return entry != nullptr ? engine::TakeWriterLock(entry->fd) : orm::kEngBadHandle;
+}
+
 ORM_EXPORT void EngHostFailFileIo(uint16_t kind, int32_t after) {
-  if (kind >= kFailRead && kind <= kFailSeek) engine::gFailAfter[kind] = after < 0 ? -1 : after;
+  if (kind >= kFailRead && kind <= kFailReserve) engine::gFailAfter[kind] = after < 0 ? -1 : after;
 }
 
 }  // extern "C"

@@ -28,7 +28,9 @@ uint16_t EngHostClientSelect(uint16_t client);
 void EngHostFailAlloc(int32_t after);
 // The same, once, for file operations of one kind; the failing call
 // transfers nothing.
-inline constexpr uint16_t kFailRead = 1, kFailWrite = 2, kFailOpen = 3, kFailSeek = 4;
+// Kind 5 fails a sync; kind 6 a reservation, as a full disk would.
+inline constexpr uint16_t kFailRead = 1, kFailWrite = 2, kFailOpen = 3, kFailSeek = 4, kFailSync = 5,
+                          kFailReserve = 6;
 void EngHostFailFileIo(uint16_t kind, int32_t after);
 int32_t EngHostLiveBlocks(void);              // blocks from EngAlloc not yet freed
 void EngHostSetCacheBlocks(uint16_t blocks);  // capacity of caches opened from then on

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 namespace platform {
 
@@ -29,6 +30,24 @@ uint16_t GetProfileString(const char* section, const char* key, const char* defa
                           uint16_t size);
 // WIN.INI: $ORMIX_WININI, else ~/.config/ormix/win.ini.
 std::string WinIniPath();
+
+// One section of a profile file, read once for many lookups: the file is
+// read and the section's keys indexed when the object is made, so that each
+// lookup costs the same whatever the size of the file. Get answers as
+// GetPrivateProfileString answers for a key of the section at that moment;
+// later changes to the file are not seen.
+class ProfileSection {
+ public:
+  ProfileSection(const char* file, const char* section);
+  ProfileSection(const ProfileSection&) = delete;
+  ProfileSection& operator=(const ProfileSection&) = delete;
+
+  uint16_t Get(const char* key, const char* defaultValue, char* out, uint16_t size) const;
+
+ private:
+  std::string content_;
+  std::unordered_map<std::string, std::string_view> values_;  // key in lower case -> first value
+};
 
 // ---------------------------------------------------------------- libraries
 // A module handle; a value below 32 is an error number.

@@ -51,6 +51,10 @@ inline constexpr uint16_t kSniffEmpty = 0x3318;         // the sniffer found no 
 inline constexpr uint16_t kSniffBinary = 0x3319;        // the sniffer found NUL bytes: not a text file
 inline constexpr uint16_t kSchemaNotReplaced = 0x3305;  // the old schema could not be removed
 inline constexpr uint16_t kFileTooLarge = 0x3306;       // a position past 2 GB: no 32-bit offset
+inline constexpr uint16_t kWriterElsewhere = 0x3320;  // the writer lock is held by another open of the file
+inline constexpr uint16_t kNoSpace = 0x3321;          // the file system refuses to grow the file
+inline constexpr uint16_t kFileShrunk = 0x3322;       // the data file is shorter than the driver knew
+inline constexpr uint16_t kFileReplaced = 0x3323;     // the data file was deleted or replaced while open
 
 // The engine's own codes; the text file layer maps the three file codes.
 inline constexpr uint16_t kEngFileNotFound = 0x2B02;
@@ -113,6 +117,10 @@ inline constexpr ResultEntry kResultTable[] = {
     {kSniffBinary, "the file holds NUL bytes: it is not a text file"},
     {kSchemaNotReplaced, "the schema file cannot be replaced: access was refused"},
     {kFileTooLarge, "the file is too large for 32-bit positions"},
+    {kWriterElsewhere, "another process has the table open for writing"},
+    {kNoSpace, "the file system has no room for the data"},
+    {kFileShrunk, "the data file was cut short by another program while open"},
+    {kFileReplaced, "the data file was deleted or replaced by another program while open"},
     {kEngFileNotFound, "file not found"},
     {kEngAccessDenied, "access denied"},
     {kEngBadHandle, "no such file handle, cache, pin or resource"},

@@ -53,7 +53,13 @@
   X(EngFixedDigits, kEngine, 1029)          \
   X(EngSignificantDigits, kEngine, 1030)    \
   X(EngShortToText, kEngine, 1033)          \
-  X(EngTextToShort, kEngine, 1034)
+  X(EngTextToShort, kEngine, 1034)          \
+  X(EngFileStatus, kEngine, 1101)           \
+  X(EngFileReserve, kEngine, 1102)          \
+  X(EngFileTruncate, kEngine, 1103)         \
+  X(EngFileSync, kEngine, 1104)             \
+  X(EngFileWriterElsewhere, kEngine, 1105)  \
+  X(EngFileLockWriter, kEngine, 1106)
 
 #define ORM_SIBLING_SERVICES(X)     \
   X(KrbFilterEvalList, kSibling, 9) \

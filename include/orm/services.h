@@ -26,6 +26,17 @@ uint16_t EngMakeTempName(char* path);      // 82-byte buffer, changed in place
 uint16_t EngSetExtension(char* dest, const char* path, const char* extension);
 uint16_t EngBaseName(char* dest, const char* path);
 uint16_t EngNormalizeName(char* name);  // upper-cases in place
+// Beyond the design's services, for a driver sharing files with other
+// processes: the file's length and whether it still has a name (gone 1 when
+// it was deleted or replaced); room reserved on disk for the bytes from
+// offset on without changing the length; the length cut to `size`; written
+// data made durable; 1 when another open of the file holds its writer lock.
+uint16_t EngFileStatus(uint16_t handle, uint32_t* size, uint16_t* gone);
+uint16_t EngFileReserve(uint16_t handle, uint32_t offset, uint32_t length);
+uint16_t EngFileTruncate(uint16_t handle, uint32_t size);
+uint16_t EngFileSync(uint16_t handle);
+uint16_t EngFileWriterElsewhere(uint16_t handle);
+uint16_t EngFileLockWriter(uint16_t handle);  // takes the writer lock, kWriterElsewhere when held
 
 // ---------------------------------------------------------------- engine: block cache, kept files, errors
 uint16_t EngCacheOpen(void* textFile, uint16_t kbPerBlock, uint8_t* id, uint16_t zero);

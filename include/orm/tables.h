@@ -239,6 +239,11 @@ inline const TextFileOpsTable* TextFileOpsOf(const void* textFile) {
   return *static_cast<const TextFileOpsTable* const*>(textFile);
 }
 
+// Setting this cursor property (entry 97, any value) flushes the cursor's
+// table: every record written so far is on disk and durable when it answers
+// 0. Getting it answers 0x3001.
+inline constexpr uint32_t kCursorPropertyFlush = 0x03050002;
+
 // ---------------------------------------------------------------- database
 
 inline constexpr uint32_t kPropertyUseSchema = 0x00040005;

@@ -214,7 +214,7 @@ bool ParseClientSetting(std::string_view name, std::string_view value, ClientFor
 }
 
 void ApplyClientFormats(const ClientFormats& f) {
-  static const CurrentContextFn current = FindCurrentContext();
+  const CurrentContextFn current = FindCurrentContext();
   if (f.currency) UseCurrency(*f.currency);
   if (current == nullptr) return;
   auto* block = static_cast<uint8_t*>(current());

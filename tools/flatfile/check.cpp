@@ -5,7 +5,10 @@
 // wants it), so a blank value whose text is not blank is one that did not
 // read.
 #include <cstdio>
+#include <cstring>
 
+#include "engine.h"
+#include "orm/client_context.h"
 #include "orm/result_codes.h"
 #include "orm/type_codes.h"
 #include "session.h"
@@ -35,6 +38,60 @@ std::string Reason(const orm::FieldDesc& phys) {
   }
 }
 
+// The driver reads a number's leading part and turns letters into blanks,
+// and reads any logical that is not T or Y as false; a check holds the text
+// to the forms the driver writes.
+bool StrictNumber(const std::string& text, bool whole) {
+  const auto* block = static_cast<const uint8_t*>(Eng().currentContext());
+  const uint8_t* number = block + orm::context::kNumberFormat;
+  const char decimal = number[orm::context::kDecimalSeparator] != 0
+                           ? static_cast<char>(number[orm::context::kDecimalSeparator])
+                           : '.';
+  const char thousands = static_cast<char>(number[orm::context::kThousandSeparator]);
+  size_t i = 0;
+  if (i < text.size() && text[i] == '$') ++i;
+  if (i < text.size() && (text[i] == '-' || text[i] == '+')) ++i;
+  bool digits = false, point = false;
+  for (; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c >= '0' && c <= '9') {
+      digits = true;
+    } else if (c == decimal && !point && !whole) {
+      point = true;
+    } else if (c == thousands && thousands != 0 && !point && digits) {
+    } else if (c == '-' && i + 1 == text.size() && digits) {
+    } else {
+      return false;
+    }
+  }
+  return digits;
+}
+
+bool StrictLogical(const std::string& text) {
+  return text.size() == 1 && std::strchr("TtFfYyNn", text[0]) != nullptr;
+}
+
+// Why a value that the driver did read is still not in its field's form;
+// empty when it is.
+std::string Loose(const orm::FieldDesc& phys, const std::string& text, const Value& v) {
+  switch (phys.type.get()) {
+    case orm::kNumeric:
+    case orm::kLong:
+    case orm::kFloat:
+    case orm::kMoney: {
+      const bool whole =
+          phys.type.get() != orm::kFloat && phys.type.get() != orm::kMoney && phys.units2.get() == 0;
+      if (StrictNumber(text, whole)) return {};
+      return Reason(phys) + " (the driver reads it as " + PlainText(v) + ")";
+    }
+    case orm::kLogical:
+      if (StrictLogical(text)) return {};
+      return Reason(phys) + " (the driver reads it as " + PlainText(v) + ")";
+    default:
+      return {};
+  }
+}
+
 }  // namespace
 
 int Check(orm::DriverObject* driver, const CheckOptions& options) {
@@ -46,21 +103,24 @@ int Check(orm::DriverObject* driver, const CheckOptions& options) {
   scan.progress = false;
   const bool ok = Scan(&table, scan, [&] {
     const uint64_t line = firstLine + records++;
+    table.KeepRecord();
     for (uint16_t n = 1; n <= table.fieldCount(); ++n) {
       const Value v = table.Get(n);
+      const orm::FieldDesc& phys = table.physical()[n - 1u];
+      const std::string text = table.RawText(n);
       std::string reason;
       if (v.kind == Value::kError) {
-        reason = v.text;
+        reason = v.code == orm::kValueTooWide && phys.type.get() == orm::kDate ? Reason(phys) : v.text;
       } else if (v.kind == Value::kBlank) {
-        const std::string text = table.Text(n);
         if (text.empty()) continue;
-        reason = Reason(table.physical()[n - 1u]);
+        reason = Reason(phys);
       } else {
-        continue;
+        reason = Loose(phys, text, v);
+        if (reason.empty()) continue;
       }
       ++bad;
       std::printf("%s:%llu: %s: '%s': %s\n", options.table.c_str(), static_cast<unsigned long long>(line),
-                  table.physical()[n - 1u].name, table.Text(n).c_str(), reason.c_str());
+                  phys.name, text.c_str(), reason.c_str());
     }
     return true;
   });

@@ -80,10 +80,22 @@ const EngineApi* LoadEngine(std::string* error) {
   ok &= Bind(module, "EngDecodeTime", &gApi.decodeTime, &missing);
   ok &= Bind(module, "EngEncodeTimestamp", &gApi.encodeTimestamp, &missing);
   ok &= Bind(module, "EngDecodeTimestamp", &gApi.decodeTimestamp, &missing);
+  ok &= Bind(module, "EngCurrentContext", &gApi.currentContext, &missing);
   if (!ok) {
     *error = std::string("the engine library ") +
              (gDirectory.empty() ? kEngineFile : gDirectory + "/" + kEngineFile) + " lacks " + missing;
     return nullptr;
+  }
+  // The driver's host libraries from the same folder: the driver finds them
+  // already loaded, whatever its own search would have found.
+  if (!gDirectory.empty()) {
+    for (const char* name : {"libormkrb01.so", "libormcs01.so"}) {
+      const std::string path = gDirectory + "/" + name;
+      if (::dlopen(path.c_str(), RTLD_NOW | RTLD_GLOBAL) == nullptr) {
+        *error = std::string("cannot load the host library ") + name + " beside the engine: " + ::dlerror();
+        return nullptr;
+      }
+    }
   }
   gLoaded = true;
   return &gApi;

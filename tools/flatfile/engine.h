@@ -5,7 +5,8 @@
 // The library directory is the first of: $FLATFILE_LIB_DIR, the "lib"
 // folder beside the tool's "bin" folder (a build tree or an install
 // prefix), the tool's own folder. When none holds the engine, the system's
-// own search (LD_LIBRARY_PATH, the loader's cache) has the last word.
+// own search (LD_LIBRARY_PATH, the loader's cache) has the last word. The
+// driver's two other host libraries are loaded from the same folder.
 #pragma once
 
 #include <cstdint>
@@ -27,6 +28,7 @@ struct EngineApi {
   uint16_t (*decodeTime)(uint32_t time, int16_t* hour, int16_t* minute, uint16_t* milliseconds);
   uint16_t (*encodeTimestamp)(uint32_t date, uint32_t time, double* stamp);
   uint16_t (*decodeTimestamp)(double stamp, uint32_t* date, uint32_t* time);
+  void* (*currentContext)();
 };
 
 // Loads the engine once; on failure `error` names the library and the places

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "client_formats.h"
+#include "engine.h"
 #include "session.h"
 #include "verbs.h"
 
@@ -75,27 +76,35 @@ void AddTableFlags(CLI::App* verb, TableOptions* o) {
       ->group(group);
 }
 
+// A count: digits only, so that "-1" and "abc" are named as wrong.
+const CLI::Validator kCount(
+    [](std::string& text) {
+      if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != std::string::npos)
+        return std::string("'" + text + "' is not a whole number of 0 or more");
+      return std::string();
+    },
+    "N");
+
 void AddScanFlags(CLI::App* verb, ScanOptions* scan, std::vector<std::string>* where) {
   verb->add_flag("--backward,-b", scan->backward, "from the last record to the first");
-  verb->add_option("--offset", scan->offset, "records to skip first")->check(CLI::NonNegativeNumber);
-  verb->add_option("--limit,-n", scan->limit, "at most this many records")->check(CLI::NonNegativeNumber);
+  verb->add_option("--offset", scan->offset, "records to skip first")->check(kCount);
+  verb->add_option("--limit,-n", scan->limit, "at most this many records")->check(kCount);
   verb->add_option("--fields,-f", scan->fields, "the fields to show, in this order (a,b,c)")->delimiter(',');
   verb->add_option("--where,-w", *where, "FIELD OP VALUE with OP one of = <> < <= > >= (repeatable)")
       ->type_name("'FIELD OP VALUE'");
 }
 
-// Applies WIN.INI's [intl] section, then the flags over it.
-bool ApplyFormats(const FormatFlags& flags) {
-  flatfile::ClientFormats formats;
-  flatfile::LoadIntlFromWinIni(&formats);
+// WIN.INI's [intl] section, then the flags over it; false (reported) on a
+// flag's bad value.
+bool ReadFormats(const FormatFlags& flags, flatfile::ClientFormats* formats) {
+  flatfile::LoadIntlFromWinIni(formats);
   for (const auto& [name, value] : flags.given) {
     std::string error;
-    if (!flatfile::ParseClientSetting(name, value, &formats, &error)) {
+    if (!flatfile::ParseClientSetting(name, value, formats, &error)) {
       ReportError("--" + error);
       return false;
     }
   }
-  flatfile::ApplyClientFormats(formats);
   return true;
 }
 
@@ -117,6 +126,7 @@ bool ParseWheres(const std::vector<std::string>& texts, std::vector<WhereClause>
 int main(int argc, char** argv) {
   CLI::App app{
       "flatfile: work with text tables (fixed-width and delimited files) through the ORMFLT01 driver"};
+  app.name("flatfile");
   app.set_version_flag("--version", "flatfile " FLATFILE_VERSION);
   app.require_subcommand(1);
   app.footer(
@@ -129,9 +139,12 @@ int main(int argc, char** argv) {
   showVerb->add_option("table", show.table, "the table's data file")->required();
   AddScanFlags(showVerb, &show.scan, &where);
   showVerb->add_flag("--physical", show.physical, "the driver's canonical field text instead of values");
+  bool logical = false;  // the default; kept for scripts that ask for it
+  showVerb->add_flag("--logical", logical, "values as the engine reads them (the default)");
   showVerb->add_option("--max-width", show.maxWidth, "cut wider columns to this many characters (default 40)")
       ->check(CLI::PositiveNumber);
-  showVerb->add_flag("!--no-progress", show.scan.progress, "no progress on stderr");
+  bool noProgress = false;
+  showVerb->add_flag("--no-progress", noProgress, "no progress on stderr");
   AddTableFlags(showVerb, &show.tableOptions);
   AddFormatFlags(showVerb, &formats);
 
@@ -206,11 +219,47 @@ int main(int argc, char** argv) {
   AddTableFlags(importVerb, &import.tableOptions);
   AddFormatFlags(importVerb, &formats);
 
+  SqlOptions sql;
+  CLI::App* sqlVerb = app.add_subcommand("sql", "run SQL over tables, each named after its file's base name");
+  sqlVerb->add_option("sql", sql.sql, "the SQL, e.g. \"SELECT * FROM customers\"")->required();
+  sqlVerb->add_option("files", sql.files, "the tables' data files");
+  sqlVerb->add_option("--format", sql.format, "table, csv, tsv or json")
+      ->check(CLI::IsMember({"table", "csv", "tsv", "json"}));
+  AddTableFlags(sqlVerb, &sql.tableOptions);
+  AddFormatFlags(sqlVerb, &formats);
+
+  SchemaOptions schema;
+  CLI::App* schemaVerb =
+      app.add_subcommand("schema", "work out a schema from a file's data and print or write it");
+  schemaVerb->add_option("file", schema.file, "the data file")->required();
+  schemaVerb->add_option("--separator,-s", schema.separator, "the separator, if known; \\t for a tab");
+  schemaVerb->add_option("--header", schema.header, "the first line names the fields: yes or no")
+      ->check(CLI::IsMember({"yes", "no"}));
+  schemaVerb->add_option("--dialect", schema.dialect, "csv or flat")->check(CLI::IsMember({"csv", "flat"}));
+  schemaVerb->add_option("--sample", schema.sample, "records to look at (default: all)")->check(kCount);
+  schemaVerb->add_flag("--write", schema.write, "write the schema file beside the data file");
+  schemaVerb->add_flag("--force", schema.force, "replace an existing schema file");
+  AddFormatFlags(schemaVerb, &formats);
+
   DescribeOptions describe;
   CLI::App* describeVerb =
       app.add_subcommand("describe", "the driver's descriptors: table types, field types");
   describeVerb->add_flag("--verbose,-v", describe.verbose, "also the descriptor words only the engine reads");
 
+  // A first word that is neither an option nor a verb is named.
+  if (argc > 1 && argv[1][0] != '-') {
+    std::string verbs;
+    bool known = false;
+    for (const CLI::App* verb : app.get_subcommands({})) {
+      verbs += " " + verb->get_name();
+      known |= verb->get_name() == argv[1];
+    }
+    if (!known) {
+      std::fprintf(stderr, "flatfile: '%s' is not a verb (verbs:%s)\nRun `flatfile --help`.\n", argv[1],
+                   verbs.c_str());
+      return kExitUsage;
+    }
+  }
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {
@@ -234,12 +283,32 @@ int main(int argc, char** argv) {
   import.inputSeparator = importSeparator[0];
   import.inputHeader = !noHeader;
 
+  show.scan.progress = !noProgress;
   std::vector<WhereClause> clauses;
-  if (!ParseWheres(where, &clauses) || !ApplyFormats(formats)) return kExitUsage;
+  if (!ParseWheres(where, &clauses)) return kExitUsage;
   show.scan.where = exp.scan.where = count.where = clauses;
+  flatfile::ClientFormats clientFormats;
+  if (!ReadFormats(formats, &clientFormats)) return kExitUsage;
+
+  if (*sqlVerb) {
+    // The extension applies WIN.INI and these settings to each table itself.
+    for (const auto& [name, value] : formats.given) sql.formats.emplace_back(name, value);
+    return Sql(sql);
+  }
+  if (*schemaVerb) {
+    std::string error;
+    if (LoadEngine(&error) == nullptr) {
+      ReportError(error);
+      return kExitFailed;
+    }
+    flatfile::ApplyClientFormats(clientFormats);
+    return Schema(schema);
+  }
 
   Session session;
   if (!session.Load()) return kExitFailed;
+  // The formats go into the engine's client block, so after it is loaded.
+  flatfile::ApplyClientFormats(clientFormats);
   orm::DriverObject* driver = session.driver();
   if (*showVerb) return Show(driver, show);
   if (*countVerb) return Count(driver, count);

@@ -188,7 +188,8 @@ int Export(orm::DriverObject* driver, const ExportOptions& options) {
       const Value v = table.Get(static_cast<uint16_t>(i + 1));
       if (v.kind == Value::kError && bad.empty())
         bad = "record " + std::to_string(line) + ", field " + table.physical()[i].name + ": " + v.text;
-      cells[i] = CellOf(v, writer->wantsJson());
+      cells[i] = v.kind == Value::kError ? Cell{writer->wantsJson() ? "null" : "", false}
+                                         : CellOf(v, writer->wantsJson());
     }
     writer->Row(cells);
     return true;

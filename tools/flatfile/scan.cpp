@@ -1,4 +1,6 @@
 // The record walk.
+#include <strings.h>
+
 #include "scan.h"
 
 #include <sys/stat.h>

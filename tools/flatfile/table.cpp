@@ -4,9 +4,12 @@
 
 #include <unistd.h>
 
+#include <strings.h>
 #include <algorithm>
+
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 
 #include "engine.h"
 #include "orm/result_codes.h"
@@ -35,6 +38,24 @@ bool HasSchema(const std::string& dataPath) {
   std::filesystem::path schema(dataPath);
   schema.replace_extension(".sch");
   return std::filesystem::exists(schema);
+}
+
+// The value of a schema key (letter case ignored), or "".
+std::string SchemaValue(const std::string& dataPath, const char* key, const char* alternative) {
+  std::filesystem::path schema(dataPath);
+  schema.replace_extension(".sch");
+  std::ifstream in(schema);
+  std::string line, found, other;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    const size_t eq = line.find('=');
+    if (eq == std::string::npos) continue;
+    std::string name = line.substr(0, eq);
+    while (!name.empty() && name.back() == ' ') name.pop_back();
+    if (strcasecmp(name.c_str(), key) == 0 && found.empty()) found = line.substr(eq + 1);
+    if (strcasecmp(name.c_str(), alternative) == 0 && other.empty()) other = line.substr(eq + 1);
+  }
+  return found.empty() ? other : found;
 }
 
 bool OneCharacter(const std::string& text, const char* what, char* out, std::string* error) {
@@ -142,6 +163,23 @@ bool Table::Open(const std::string& path, const TableOptions& options, bool writ
   if (code != orm::kOk) {
     ReportFailure(path + ": cannot open its directory as a database", code);
     return false;
+  }
+  // Separator and delimiter, for quoting field texts in reports: from the
+  // schema when it names them, else from the type name.
+  const std::string data = DataFilePath(absolute.string());
+  const std::string format = SchemaValue(data, "Filetype", "tt");
+  if (!format.empty() && strncasecmp(format.c_str(), "fix", 3) != 0) {
+    const std::string sep = SchemaValue(data, "Separator", "sep");
+    const std::string del = SchemaValue(data, "Delimiter", "del");
+    separator_ = sep.empty() ? ',' : (sep == "\\t" ? '\t' : sep[0]);
+    delimiter_ = del.empty() ? '\0' : del[0];
+    csvQuotes_ = strcasecmp(SchemaValue(data, "Dialect", "Dialect").c_str(), "csv") == 0;
+  } else if (typeName.size() > 9 && typeName.compare(0, 9, "FLATFILE-") == 0) {
+    const size_t second = typeName.find('-', 9);
+    delimiter_ = second == 9 ? '\0' : typeName[9];
+    const size_t at = second == 9 ? 10 : 11;
+    separator_ = at < typeName.size() ? typeName[at] : ',';
+    csvQuotes_ = typeName.find("+csv") != std::string::npos;
   }
   code = driver_->ops->openTable(driver_, database_, base.c_str(), typeName.c_str(), nullptr, nullptr, 0,
                                  write ? 0 : 1, 1, 0, 0, &cursor_);
@@ -254,6 +292,45 @@ std::string Table::Text(uint16_t n) {
   SetTranslation(2);
   std::string text(value_.data(), strnlen(value_.data(), physical_[n - 1u].length.get()));
   while (!text.empty() && (text.back() == ' ')) text.pop_back();
+  size_t start = 0;
+  while (start < text.size() && text[start] == ' ') ++start;
+  return text.substr(start);
+}
+
+std::string Table::RawText(uint16_t n) const {
+  const orm::FieldDesc& phys = physical_[n - 1u];
+  std::string text;
+  if (fixed_) {
+    if (kept_.size() < phys.offset.get() + phys.length.get()) return {};
+    text.assign(kept_.data() + phys.offset.get(),
+                strnlen(kept_.data() + phys.offset.get(), phys.length.get()));
+  } else {
+    // Walk the line to the field, minding delimiters.
+    const char* p = kept_.data();
+    const char* end = kept_.data() + kept_.size();
+    for (uint16_t field = 1; p < end && *p != '\0' && *p != '\r' && *p != '\n'; ++field) {
+      std::string current;
+      bool inside = false;
+      for (; p < end && *p != '\0'; ++p) {
+        if (delimiter_ != '\0' && *p == delimiter_) {
+          if (inside && csvQuotes_ && p + 1 < end && p[1] == delimiter_) {
+            current += *p++;
+            continue;
+          }
+          inside = !inside;
+          continue;
+        }
+        if (!inside && (*p == separator_ || *p == '\r' || *p == '\n')) break;
+        current += *p;
+      }
+      if (field == n) {
+        text = current;
+        break;
+      }
+      if (p < end && *p == separator_) ++p;
+    }
+  }
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\r' || text.back() == '\n')) text.pop_back();
   size_t start = 0;
   while (start < text.size() && text[start] == ' ') ++start;
   return text.substr(start);

@@ -69,8 +69,14 @@ class Table {
   // The value of field `n` (1-based) of the record in record().
   Value Get(uint16_t n);
   // The field's text as the physical converters give it (trailing blanks
-  // dropped): what the file holds, for a report.
+  // dropped).
   std::string Text(uint16_t n);
+  // Keeps a copy of the record as read: converters may change the record's
+  // text in place while they read it.
+  void KeepRecord() { kept_.assign(record_.begin(), record_.end()); }
+  // The field's text in the kept record, blanks at both ends dropped and
+  // delimiters removed: what a report quotes.
+  std::string RawText(uint16_t n) const;
   // Puts `text` into field `n` of record() as its value: ISO dates and times,
   // "." numbers and true/false, else the client's own formats as the driver
   // reads them. Empty text is a blank field. False with `error` in words.
@@ -92,8 +98,11 @@ class Table {
   std::vector<orm::FieldDesc> logical_;
   std::vector<orm::FieldConverterFn> parse_;
   std::vector<char> record_;
+  std::vector<char> kept_;
   std::vector<char> value_;
   bool fixed_ = true;
+  char separator_ = ',', delimiter_ = '\0';
+  bool csvQuotes_ = false;
 };
 
 }  // namespace tool

@@ -71,6 +71,27 @@ struct WriteOptions {
 int Append(orm::DriverObject* driver, const WriteOptions& options);
 int Import(orm::DriverObject* driver, const WriteOptions& options);
 
+struct SqlOptions {
+  std::string sql;
+  std::vector<std::string> files;
+  TableOptions tableOptions;
+  std::vector<std::pair<std::string, std::string>> formats;  // client format settings as given
+  std::string format = "table";                              // table, csv, tsv, json
+};
+// Needs no session: the extension loads the engine and the driver itself.
+int Sql(const SqlOptions& options);
+
+struct SchemaOptions {
+  std::string file;
+  std::string separator;  // "" detect; "\t" a tab
+  std::string header;     // "" detect, yes, no
+  std::string dialect;    // "" detect, csv, flat
+  uint64_t sample = 0;    // records looked at; 0 all
+  bool write = false;     // write the schema file beside the data
+  bool force = false;     // replace an existing schema file
+};
+int Schema(const SchemaOptions& options);
+
 struct DescribeOptions {
   bool verbose = false;
 };

@@ -1,6 +1,8 @@
 // Filters from --where clauses.
 #include "where.h"
 
+#include <strings.h>
+
 #include <cstring>
 #include <memory>
 

@@ -3,7 +3,9 @@
 // import (a CSV file with a header line).
 #include <unistd.h>
 
+#include <strings.h>
 #include <cstdio>
+
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -333,7 +335,13 @@ int Import(orm::DriverObject* driver, const WriteOptions& options) {
       if (f != stdin) std::fclose(f);
     }
   } closer{in};
-  if (!Exists(DataFilePath(AbsolutePath(options.table)))) {
+  const fs::path data(DataFilePath(AbsolutePath(options.table)));
+  fs::path schema = data;
+  schema.replace_extension(".sch");
+  if (!Exists(data) && Exists(schema) && options.fields.empty()) {
+    // A schema without its data file: the table is empty.
+    WriteAll(data, "");
+  } else if (!Exists(data)) {
     if (options.fields.empty()) {
       ReportError(options.table + ": no such table; create it first or give --fields");
       return kExitFailed;

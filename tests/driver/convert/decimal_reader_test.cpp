@@ -117,6 +117,51 @@ TEST(DecimalReader, GeneratedNumbersReadAsTheEngineReadsThem) {
   }
 }
 
+// Plain numbers as the number converters see them, with "." or "," as the
+// client's decimal separator: read in one pass, they give the engine's
+// double for the text with "." in the separator's place; anything else in
+// the text (thousand separators, blanks, marks, a trailing minus, an
+// exponent, a second separator) is left to the full sorting out.
+TEST(DecimalReader, PlainNumbersReadAsTheEngineReadsThem) {
+  std::mt19937_64 random(1225);
+  auto pick = [&](uint32_t n) { return static_cast<uint32_t>(random() % n); };
+  int read = 0;
+  for (const char point : {'.', ','}) {
+    for (int i = 0; i < 300000; ++i) {
+      std::string text;
+      if (pick(4) == 0) text += '-';
+      const uint32_t whole = pick(8) == 0 ? pick(24) : pick(9);
+      for (uint32_t k = 0; k < whole; ++k) text += static_cast<char>('0' + pick(10));
+      if (pick(3) != 0) {
+        text += point;
+        const uint32_t fraction = pick(8) == 0 ? pick(24) : pick(5);
+        for (uint32_t k = 0; k < fraction; ++k) text += static_cast<char>('0' + pick(10));
+      }
+      double x = -1;
+      if (!convert::ReadPlainNumber(text.data(), text.size(), point, &x)) {
+        // Declined only for want of digits or beyond the exact fast path.
+        ASSERT_TRUE(text.find_first_of("0123456789") == std::string::npos ||
+                    text.size() - text.find_first_not_of("-0.,") > 15)
+            << '"' << text << '"';
+        continue;
+      }
+      ++read;
+      std::string dotted = text;
+      for (char& c : dotted)
+        if (c == point) c = '.';
+      ASSERT_EQ(Bits(x), Bits(EngParseDouble(dotted.c_str(), nullptr))) << '"' << text << '"';
+    }
+  }
+  EXPECT_GT(read, 400000);
+  double x = 0;
+  for (const char* text :
+       {"1,234.5", "12 ", " 12", "12-", "1e5", "1.2.3", "$12", "+12", "--1", "-", ".", "12\r"})
+    EXPECT_FALSE(convert::ReadPlainNumber(text, std::strlen(text), '.', &x)) << '"' << text << '"';
+  EXPECT_FALSE(convert::ReadPlainNumber("1.234,5", 7, ',', &x));
+  ASSERT_TRUE(convert::ReadPlainNumber("-0,50", 5, ',', &x));
+  EXPECT_EQ(Bits(x), Bits(-0.5));
+}
+
 // Mantissas right at 2^53 and powers right at 10^22, where the fast path
 // must hand over to the full reader.
 TEST(DecimalReader, DeclinesWhatItCannotReadExactly) {

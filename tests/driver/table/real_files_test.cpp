@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "fault_sweep.h"
+#include "orm/client_context.h"
+#include "orm/services.h"
 #include "records_fixture.h"
 
 namespace {
@@ -335,6 +337,24 @@ TEST_F(RealFiles, RefusedPutLeavesTheRecordUsable) {
   EXPECT_EQ(FileText(), "ab,7,cd\r\n\x1a");
 }
 
+TEST_F(RealFiles, NumberHoldingTheSeparatorIsRefusedUndelimited) {
+  auto* context = static_cast<char*>(EngCurrentContext());
+  context[orm::context::kNumberFormat + orm::context::kDecimalSeparator] = ',';
+  context[orm::context::kNumberFormat + orm::context::kThousandSeparator] = '.';
+  const char* schema =
+      "[T]\r\nFiletype=Delimited\r\nSeparator=,\r\nField1=F,Float,06,01\r\nField2=C,Char,05,00\r\n";
+  CursorObject* c = OpenLogical("", schema, "FLATFILE");
+  std::vector<char> record = Blank(c);
+  const double value = 1.5;
+  EXPECT_EQ(c->ops->putField(c, 1, record.data(), &value), orm::kTextReadsBack);
+  ASSERT_EQ(c->ops->putField(c, 1, record.data(), nullptr), orm::kOk);
+  ASSERT_EQ(c->ops->putField(c, 2, record.data(), "x"), orm::kOk);
+  EXPECT_EQ(Line(record), ",x\r\n");
+  EXPECT_EQ(Close(c), orm::kOk);
+  context[orm::context::kNumberFormat + orm::context::kDecimalSeparator] = '.';
+  context[orm::context::kNumberFormat + orm::context::kThousandSeparator] = ',';
+}
+
 TEST_F(RealFiles, LineEndsInFixedRecordsAreRefused) {
   const char* fixed = "[T]\r\nFiletype=Fixed\r\nField1=A,Char,04,00,00\r\n";
   CursorObject* c = OpenLogical("abcd\r\n", fixed, "FLATFILE");
@@ -366,6 +386,26 @@ TEST_F(RealFiles, AppendsEndTheLastLineFirst) {
   }
 }
 
+TEST_F(RealFiles, WriteRecordsEndTheLastLineAndFollowTheTablesLineEnd) {
+  const char* fixed = "[T]\r\nFiletype=Fixed\r\nField1=A,Char,03,00,00\r\n";
+  // A record holding a line end is refused whole, before anything changes.
+  CursorObject* c = OpenTable("one\ntwo", fixed, "FLATFILE", 0);
+  const char broken[] = "abc\r\na\nb\r\n";
+  uint32_t count = 2;
+  EXPECT_EQ(c->ops->writeRecords(c, &count, broken, nullptr), orm::kLineEndInText);
+  EXPECT_EQ(count, 0u);
+  EXPECT_EQ(Close(c), orm::kOk);
+  EXPECT_EQ(FileText(), "one\ntwo");
+
+  c = OpenOrFail("t.txt", "FLATFILE", 0);
+  const char records[] = "abc\r\ndef\r\n";
+  count = 2;
+  ASSERT_EQ(c->ops->writeRecords(c, &count, records, nullptr), orm::kOk);
+  EXPECT_EQ(count, 2u);
+  EXPECT_EQ(Close(c), orm::kOk);
+  EXPECT_EQ(FileText(), "one\ntwo\nabc\ndef\n");
+}
+
 TEST_F(RealFiles, RawReadRecordsSplitsLfAndCsvRecords) {
   CursorObject* c = OpenTable(Fixture("quoting.csv"), kQuotingSchema, "FLATFILE", 0);
   const uint16_t size = RecordSize(c);
@@ -392,6 +432,40 @@ TEST_F(RealFiles, WrittenSchemaKeepsDialectHeaderTabAndLineEnd) {
   c = OpenLogical(Fixture("header.tsv"), schema, "FLATFILE");
   EXPECT_EQ(Names(c), (std::vector<std::string>{"name", "city", "count"}));
   EXPECT_EQ(ReadRows(c), (Rows{{"Ada Lovelace", "London", "3"}, {"Alan", "Manchester", "12"}}));
+  EXPECT_EQ(Close(c), orm::kOk);
+}
+
+TEST_F(RealFiles, CsvUnderAMapAndAFilterRebuildsWholeTexts) {
+  CursorObject* c = OpenLogical(Fixture("quoting.csv"), kQuotingSchema, "FLATFILE");
+  orm::FieldDesc map[2]{};
+  std::strcpy(map[0].name, "text");
+  std::strcpy(map[1].name, "id");
+  ASSERT_EQ(c->ops->setFieldMap(c, 2, map), orm::kOk);
+  Rows rows = ReadRows(c);
+  ASSERT_EQ(rows.size(), 10u);
+  EXPECT_EQ(rows[1], (std::vector<std::string>{"ha \"ha\" ha", "2"}));
+  EXPECT_EQ(rows[3], (std::vector<std::string>{"two\nlines", "4"}));
+  EXPECT_EQ(rows[7], (std::vector<std::string>{"crlf\r\ninside", "8"}));
+  EXPECT_EQ(Close(c), orm::kOk);
+}
+
+TEST_F(RealFiles, FixedTableWithHeaderLine) {
+  const char* fixed =
+      "[T]\r\nFiletype=Fixed\r\nHeader=Yes\r\nLineEnd=LF\r\nField1=NAME,Char,05,00,00\r\n"
+      "Field2=C,Char,01,00,05\r\n";
+  CursorObject* c = OpenTable("NAME C\nann  x\nbob  y\n", fixed, "FLATFILE", kLogical);
+  EXPECT_EQ(ReadRows(c), (Rows{{"ann", "x"}, {"bob", "y"}}));
+  EXPECT_EQ(ReadRows(c, false), (Rows{{"ann", "x"}, {"bob", "y"}}));
+  EXPECT_EQ(Close(c), orm::kOk);
+}
+
+TEST_F(RealFiles, CsvRecordLongerThanItsImageKeepsItsLaterFields) {
+  const char* schema =
+      "[T]\r\nFiletype=Delimited\r\nDialect=CSV\r\nDelimiter=\"\r\nSeparator=,\r\n"
+      "Field1=A,Char,3,00\r\nField2=B,Char,3,00\r\n";
+  const std::string longText(40, 'x');
+  CursorObject* c = OpenLogical("\"" + longText + "\",\"b\"\"c\"\r\nab,cd\r\n", schema, "FLATFILE");
+  EXPECT_EQ(ReadRows(c), (Rows{{"xxx", "b\"c"}, {"ab", "cd"}}));
   EXPECT_EQ(Close(c), orm::kOk);
 }
 

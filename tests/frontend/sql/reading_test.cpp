@@ -4,6 +4,7 @@
 // share a file, and scans from several threads.
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -104,7 +105,7 @@ TEST_F(SqlReading, RowidIsTheRecordsPlace) {
   EXPECT_EQ(all[0][0], "64");  // the end of the first line
   for (const auto& row : all)
     EXPECT_EQ(Query("SELECT rowid, NAME FROM c WHERE rowid = " + row[0]), Rows{row});
-  for (const char* rowid : {"0", "-64", "30", "65", "100000", "'x'"})
+  for (const char* rowid : {"0", "-64", "30", "63", "65", "641", "100000", "'x'"})
     EXPECT_TRUE(Query(std::string("SELECT * FROM c WHERE rowid = ") + rowid).empty()) << rowid;
   const Rows plan = Query("EXPLAIN QUERY PLAN SELECT * FROM c WHERE rowid = 128");
   EXPECT_NE(plan[0].back().find("INDEX 1"), std::string::npos) << plan[0].back();
@@ -157,10 +158,40 @@ TEST_F(SqlReading, PushedDownComparisonsGiveTheSameRows) {
                                 "W IS NULL",
                                 "W IN ('apple', 'banana')",
                                 "W BETWEEN 'a' AND 'b'"};
-  for (const char* where : wheres) {
-    const Rows expected = Query(std::string("SELECT N FROM plain WHERE ") + where);
-    EXPECT_EQ(Query(std::string("SELECT N FROM pushed WHERE ") + where), expected) << where;
+  // Without ORDER BY the order may differ (IN runs one lookup a value).
+  auto sorted = [](Rows rows) {
+    std::sort(rows.begin(), rows.end());
+    return rows;
+  };
+  for (const char* where : wheres)
+    EXPECT_EQ(sorted(Query(std::string("SELECT N FROM pushed WHERE ") + where)),
+              sorted(Query(std::string("SELECT N FROM plain WHERE ") + where)))
+        << where;
+  // A parameter, and the column of a join, of every kind of value.
+  Exec("CREATE TABLE other(v)");
+  Exec(
+      "INSERT INTO other VALUES ('apple'), (' apple'), (5), (5.0), (NULL), (''), ('apple '), "
+      "(x'6170706c65')");
+  EXPECT_EQ(Query("SELECT o.rowid, N FROM other o JOIN pushed p ON p.W = o.v ORDER BY 1, 2"),
+            Query("SELECT o.rowid, N FROM other o JOIN plain p ON p.W = o.v ORDER BY 1, 2"));
+  for (const char* value : {"apple", "", "appl", "apple "}) {
+    sqlite3_stmt* stmt = nullptr;
+    Rows got[2];
+    for (int t = 0; t < 2; ++t) {
+      ASSERT_EQ(sqlite3_prepare_v2(
+                    db_, t == 0 ? "SELECT N FROM pushed WHERE W = ?" : "SELECT N FROM plain WHERE W = ?", -1,
+                    &stmt, nullptr),
+                SQLITE_OK);
+      sqlite3_bind_text(stmt, 1, value, -1, SQLITE_STATIC);
+      while (sqlite3_step(stmt) == SQLITE_ROW)
+        got[t].push_back({reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0))});
+      sqlite3_finalize(stmt);
+    }
+    EXPECT_EQ(got[0], got[1]) << "'" << value << "'";
   }
+  EXPECT_NE(
+      Query("EXPLAIN QUERY PLAN SELECT * FROM other o JOIN pushed p ON p.W = o.v")[1].back().find("0:1;"),
+      std::string::npos);
   const Rows plan = Query("EXPLAIN QUERY PLAN SELECT * FROM pushed WHERE W = 'apple'");
   EXPECT_NE(plan[0].back().find("0:1;"), std::string::npos) << plan[0].back();
   EXPECT_EQ(Query("EXPLAIN QUERY PLAN SELECT * FROM plain WHERE W = 'apple'")[0].back().find("0:1;"),

@@ -1,6 +1,8 @@
 // Writing through SQL: a created table filled and read back, a fixed record
 // updated in place, and the statements and values that are refused with the
 // file left as it was.
+#include "orm/result_codes.h"
+#include "orm/tables.h"
 #include "sql_fixture.h"
 
 namespace {
@@ -20,6 +22,28 @@ TEST_F(SqlWriting, CreatedTableTakesInsertsAndReadsBack) {
   EXPECT_NE(dir_.Read("new.sch").find("Field3=AMOUNT,Float,08,02,16"), std::string::npos)
       << dir_.Read("new.sch");
   sqlite3_close(db_);
+  db_ = nullptr;
+  // The plain driver, as the engine drives it, reads what SQL wrote.
+  orm::DriverObject* driver = nullptr;
+  orm::EngineDatabase* database = nullptr;
+  ASSERT_EQ(EngHostDriverLoad(ORM_LIB_DIR "/libormflt01.so", &driver), orm::kOk);
+  ASSERT_EQ(EngHostDatabaseOpen(dir_.path().c_str(), &database), orm::kOk);
+  orm::CursorObject* cursor = nullptr;
+  ASSERT_EQ(driver->ops->openTable(driver, database, dir_.File("new.txt").c_str(), "FLATFILE", nullptr,
+                                   nullptr, 0, 1, 1, 2, 0, &cursor),
+            orm::kOk);
+  std::vector<std::string> names;
+  char record[64] = {}, value[16] = {};
+  while (cursor->ops->nextRecord(cursor, 0, record, nullptr) == orm::kOk) {
+    uint16_t blank = 0;
+    ASSERT_EQ(cursor->ops->getField(cursor, 2, record, value, &blank), orm::kOk);
+    names.emplace_back(value);
+  }
+  EXPECT_EQ(names, (std::vector<std::string>{"first", "second"}));
+  EXPECT_EQ(cursor->ops->close(cursor), orm::kOk);
+  EngHostDatabaseClose(database);
+  EXPECT_EQ(EngHostDriverUnload(driver), orm::kOk);
+
   db_ = Connect();
   Table("n", "new.txt");
   EXPECT_EQ(Query("SELECT rowid, * FROM n"), (Rows{{"37", "1", "first", "12.5", "2024-02-29", "1"},
@@ -52,6 +76,7 @@ TEST_F(SqlWriting, RefusedStatementsLeaveTheFiles) {
       {"DELETE FROM c WHERE CUSTNO = 1", "DELETE is not possible"},
       {"UPDATE o SET AMOUNT = 1", "UPDATE is not possible on a delimited table"},
       {"UPDATE c SET rowid = 1 WHERE CUSTNO = 1", "the rowid cannot change"},
+      {"UPDATE c SET CITY = 'x' WHERE rowid = 63", ""},  // between a CR and its LF: no record
       {"INSERT INTO c(rowid, CUSTNO) VALUES (5, 1)", "a rowid cannot be given"},
       {"INSERT INTO c(CUSTNO, NAME) VALUES (11, 'a name longer than twenty')",
        "column NAME: the text has 25"},
@@ -64,11 +89,14 @@ TEST_F(SqlWriting, RefusedStatementsLeaveTheFiles) {
       {"INSERT INTO c(CUSTNO, NAME) VALUES (11, 'two' || char(13, 10) || 'lines')", "column NAME"},
       {"UPDATE c SET CUSTNO = 123456 WHERE CUSTNO = 1", "column CUSTNO"},
       {"INSERT INTO o(ORDERNO, AMOUNT) VALUES (1, 123456789012)", "column AMOUNT"},
-      {"INSERT INTO p VALUES ('x;y', 'z')",
-       "column FIELD1: the value cannot be written: a text would read back differently"},
+      {"INSERT INTO p VALUES ('x;y', 'z')", "column FIELD1"},
   };
   const std::string customers = dir_.Read("customers.txt"), orders = dir_.Read("orders.txt");
   for (const Case& c : cases) {
+    if (*c.message == '\0') {
+      Exec(c.sql);
+      continue;
+    }
     const std::string error = Failure(c.sql);
     EXPECT_NE(error.find(c.message), std::string::npos) << c.sql << ": " << error;
   }

@@ -128,6 +128,38 @@ TEST_F(BlockCacheTest, SequentialGetsReadAheadAndRandomGetsReadOneBlock) {
   EXPECT_EQ(file.calls, (Calls{{'r', 60, 1}, {'r', 50, 1}, {'r', 40, 1}, {'R', 41, 9}}));
 }
 
+// Backwards, a get of block n right after one of n + 1 reads the run that
+// ends with n, stopping above a cached block and at the file's start; the
+// slots a cache of scattered free slots hands out still get the right bytes.
+TEST_F(BlockCacheTest, BackwardGetsReadBehind) {
+  FakeTextFile file(100);
+  uint8_t id = Open(file, 64);
+  ReadAndRelease(id, 30);
+  for (uint32_t n = 60; n >= 1; --n) ReadAndRelease(id, n);
+  EXPECT_EQ(file.calls, (Calls{{'r', 30, 1},
+                               {'r', 60, 1},
+                               {'R', 45, 15},
+                               {'R', 31, 14},  // 30 is cached
+                               {'R', 15, 15},
+                               {'R', 1, 14}}));
+
+  // Free slots that are not side by side (slot 2 stays pinned): the run
+  // passes through the scratch buffer, every block in its slot.
+  uint8_t small = Open(file, 5);
+  uint16_t held = 0;
+  void* data = nullptr;
+  ReadAndRelease(small, 10);
+  ReadAndRelease(small, 20);
+  ASSERT_EQ(EngBlockGet(small, 30, &held, &data, 1), orm::kOk);
+  ReadAndRelease(small, 40);
+  ReadAndRelease(small, 50);
+  ReadAndRelease(small, 70);
+  file.calls.clear();
+  for (uint32_t n = 69; n >= 66; --n) ReadAndRelease(small, n);
+  EXPECT_EQ(file.calls, (Calls{{'R', 66, 4}}));
+  EXPECT_EQ(EngBlockRelease(held), orm::kOk);
+}
+
 TEST_F(BlockCacheTest, ReadAheadTakesNoMoreThanTheUnpinnedSlots) {
   FakeTextFile file(30);
   uint8_t id = Open(file, 5);
@@ -310,10 +342,11 @@ TEST_F(BlockCacheTest, ClosingEndsPinsStillHeld) {
 
 // Every allocation of a cache's life, made to fail in turn: the open fails
 // cleanly, or the work completes with the same bytes (a missing scratch
-// buffer only means smaller transfers). The scattered run comes once from a
-// read ahead and once only from a flush.
+// buffer only means smaller transfers). The scattered run comes from a read
+// ahead, from a read behind, and only from a flush.
 TEST_F(BlockCacheTest, AllocationFailuresAreCleanEverywhere) {
-  const std::vector<uint32_t> reads[] = {{10, 20, 30, 40, 20, 21, 22, 23, 24}, {}};
+  const std::vector<uint32_t> reads[] = {
+      {10, 20, 30, 40, 20, 21, 22, 23, 24}, {10, 20, 30, 40, 20, 25, 24, 23, 22}, {}};
   for (const std::vector<uint32_t>& readFirst : reads) {
     int completed = 0;
     for (int32_t after = 0; after < 10; ++after) {

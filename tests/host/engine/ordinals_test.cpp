@@ -69,6 +69,12 @@ constexpr Expected kOrdinals[] = {
     {"EngSignificantDigits", 1030},
     {"EngShortToText", 1033},
     {"EngTextToShort", 1034},
+    {"EngFileStatus", 1101},
+    {"EngFileReserve", 1102},
+    {"EngFileTruncate", 1103},
+    {"EngFileSync", 1104},
+    {"EngFileWriterElsewhere", 1105},
+    {"EngFileLockWriter", 1106},
 };
 
 TEST(OrdinalsTest, EveryServiceUnderItsOrdinal) {

@@ -104,8 +104,28 @@ TEST(ProfileRead, TableOfCasesOnCrLfAndLfFiles) {
       const ReadResult r = Read(dir.File("sample.ini"), c.section, c.key, c.def, c.size);
       EXPECT_EQ(r.text, c.text);
       EXPECT_EQ(r.count, c.count);
+      // A section read once answers every lookup the same way.
+      const platform::ProfileSection section(dir.File("sample.ini").c_str(), c.section);
+      std::string buffer(c.size + 1u, '#');
+      EXPECT_EQ(section.Get(c.key, c.def, buffer.data(), c.size), c.count);
+      EXPECT_STREQ(buffer.c_str(), c.text);
     }
   }
+}
+
+// The first line of a repeated key answers, in the section and in a section
+// read once; a missing file has no keys.
+TEST(ProfileRead, FirstOfARepeatedKeyAnswers) {
+  TempDir dir;
+  dir.Write("r.ini", "[S]\r\nField1=a\r\nFIELD1=b\r\n");
+  EXPECT_EQ(Read(dir.File("r.ini"), "s", "field1", "-").text, "a");
+  char value[8];
+  EXPECT_EQ(platform::ProfileSection(dir.File("r.ini").c_str(), "s").Get("field1", "-", value, sizeof value),
+            1);
+  EXPECT_STREQ(value, "a");
+  EXPECT_EQ(
+      platform::ProfileSection(dir.File("none.ini").c_str(), "S").Get("Field1", "-", value, sizeof value), 1);
+  EXPECT_STREQ(value, "-");
 }
 
 TEST(ProfileRead, SizeZeroWritesNothing) {
@@ -264,6 +284,10 @@ TEST(ProfileFiles, FifoIsRefusedWithoutWaiting) {
     return false;
   };
   EXPECT_TRUE(finishes([&] { EXPECT_EQ(Read(fifo, "T", "Filetype", "none").text, "none"); }));
+  EXPECT_TRUE(finishes([&] {
+    char value[8];
+    EXPECT_EQ(platform::ProfileSection(fifo.c_str(), "T").Get("Filetype", "", value, sizeof value), 0);
+  }));
   EXPECT_TRUE(
       finishes([&] { EXPECT_FALSE(platform::WritePrivateProfileString("T", "k", "v", fifo.c_str())); }));
   ::setenv("ORMIX_WININI", fifo.c_str(), 1);
