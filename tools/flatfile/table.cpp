@@ -138,6 +138,23 @@ bool TypeNameFor(const TableOptions& o, const std::string& path, std::string* ty
   return true;
 }
 
+TypeParts PartsOf(const std::string& typeName) {
+  TypeParts parts;
+  const size_t first = typeName.find('-');
+  if (first == std::string::npos || first + 1 >= typeName.size()) return parts;
+  size_t at = first + 1;
+  if (typeName[at] != '-') parts.delimiter = typeName[at++];
+  if (at >= typeName.size() || typeName[at] != '-') return parts;
+  ++at;
+  if (at >= typeName.size()) return parts;
+  parts.delimited = true;
+  parts.separator = typeName[at];
+  const std::string words = typeName.substr(at + 1);
+  parts.csv = words.find("+csv") != std::string::npos;
+  parts.header = words.find("+header") != std::string::npos;
+  return parts;
+}
+
 Table::~Table() {
   if (cursor_ != nullptr) cursor_->ops->close(cursor_);
   if (database_ != nullptr) Eng().databaseClose(database_);
@@ -174,12 +191,10 @@ bool Table::Open(const std::string& path, const TableOptions& options, bool writ
     separator_ = sep.empty() ? ',' : (sep == "\\t" ? '\t' : sep[0]);
     delimiter_ = del.empty() ? '\0' : del[0];
     csvQuotes_ = strcasecmp(SchemaValue(data, "Dialect", "Dialect").c_str(), "csv") == 0;
-  } else if (typeName.size() > 9 && typeName.compare(0, 9, "FLATFILE-") == 0) {
-    const size_t second = typeName.find('-', 9);
-    delimiter_ = second == 9 ? '\0' : typeName[9];
-    const size_t at = second == 9 ? 10 : 11;
-    separator_ = at < typeName.size() ? typeName[at] : ',';
-    csvQuotes_ = typeName.find("+csv") != std::string::npos;
+  } else if (const TypeParts parts = PartsOf(typeName); parts.delimited) {
+    separator_ = parts.separator;
+    delimiter_ = parts.delimiter;
+    csvQuotes_ = parts.csv;
   }
   code = driver_->ops->openTable(driver_, database_, base.c_str(), typeName.c_str(), nullptr, nullptr, 0,
                                  write ? 0 : 1, 1, 0, 0, &cursor_);

@@ -32,6 +32,16 @@ struct TableOptions {
 bool TypeNameFor(const TableOptions& options, const std::string& path, std::string* typeName,
                  std::string* error);
 
+// What a table type name says: "FLATFILE", or "FLATFILE-d-s" / "FLATFILE--s"
+// with words such as "+csv" and "+header" after the separator.
+struct TypeParts {
+  bool delimited = false;
+  char separator = ',';
+  char delimiter = '\0';  // none
+  bool csv = false, header = false;
+};
+TypeParts PartsOf(const std::string& typeName);
+
 // The path made absolute against the directory the tool started in.
 std::string AbsolutePath(const std::string& path);
 // The data file a table name stands for: the name, with ".txt" when it has

@@ -201,6 +201,19 @@ TEST_F(ToolTest, CreatesADelimitedTable) {
   EXPECT_NE(dir_.Read("tags.sch").find("Filetype=Delimited\r\nSeparator=;\r\n"), std::string::npos);
   ASSERT_EQ(Run({"append", "tags.txt", "red,1"}).status, 0);
   EXPECT_EQ(dir_.Read("tags.txt"), "red;1\r\n\x1A");
+  // The same from a whole type name; and a CSV table with a header line.
+  ASSERT_EQ(Run({"create", "same.txt", "-f", "TAG:char:10,N:long:5", "--type", "FLATFILE--;"}).status, 0);
+  EXPECT_NE(dir_.Read("same.sch").find("Filetype=Delimited\r\nSeparator=;\r\n"), std::string::npos);
+  ASSERT_EQ(Run({"create", "csv.txt", "-f", "TAG:char:10,N:long:5", "--dialect", "csv", "-s", "\\t",
+                 "--header", "yes", "--line-end", "lf"})
+                .status,
+            0);
+  EXPECT_NE(dir_.Read("csv.sch").find("Filetype=Delimited\r\nDelimiter=\"\r\nSeparator=\\t\r\nDialect=CSV\r\n"
+                                      "Header=Yes\r\nLineEnd=LF\r\n"),
+            std::string::npos)
+      << dir_.Read("csv.sch");
+  ASSERT_EQ(Run({"append", "csv.txt", "a \"b\",2"}).status, 0);
+  EXPECT_EQ(dir_.Read("csv.txt"), "TAG\tN\n\"a \"\"b\"\"\"\t2\n");
 }
 
 TEST_F(ToolTest, TablesWithoutSchema) {
