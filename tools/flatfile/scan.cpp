@@ -26,7 +26,7 @@ class Progress {
     struct stat data {};
     if (enabled_ && ::stat(DataFilePath(path).c_str(), &data) == 0)
       size_ = static_cast<uint64_t>(data.st_size);
-    start_ = next_ = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+    next_ = std::chrono::steady_clock::now() + std::chrono::seconds(1);
   }
   ~Progress() {
     if (shown_) std::fprintf(stderr, "\r%40s\r", "");
@@ -51,7 +51,7 @@ class Progress {
   bool enabled_ = false;
   bool shown_ = false;
   uint64_t size_ = 0;
-  std::chrono::steady_clock::time_point start_, next_;
+  std::chrono::steady_clock::time_point next_;
 };
 
 }  // namespace
