@@ -6,6 +6,7 @@
 
 #include <strings.h>
 #include <algorithm>
+#include <cctype>
 
 #include <cstring>
 #include <filesystem>
@@ -351,31 +352,56 @@ std::string Table::RawText(uint16_t n) const {
   return text.substr(start);
 }
 
-bool Table::Put(uint16_t n, const std::string& text, std::string* error) {
+bool Table::ReadValue(uint16_t n, const std::string& text, char* out, std::string* error) {
   const orm::FieldDesc& logical = logical_[n - 1u];
+  const orm::FieldDesc& phys = physical_[n - 1u];
+  if (logical.type.get() == orm::kEngText && text.size() > phys.units1.get()) {
+    *error = "'" + text + "' is longer than the field's " + std::to_string(phys.units1.get()) + " characters";
+    return false;
+  }
+  bool read = ParsePlain(logical, text, out);
+  if (read && logical.type.get() == orm::kEngFloat) {
+    // The field keeps its decimals only: more digits would be rounded away.
+    const size_t point = text.find('.');
+    if (point != std::string::npos) {
+      size_t end = point + 1;
+      while (end < text.size() && std::isdigit(static_cast<unsigned char>(text[end]))) ++end;
+      const std::string fraction = text.substr(point + 1, end - point - 1);
+      const size_t kept = phys.units2.get();
+      if (fraction.size() > kept && fraction.find_first_not_of('0', kept) != std::string::npos) {
+        *error = "'" + text + "' has more decimals than the field's " + std::to_string(kept);
+        return false;
+      }
+    }
+  }
+  // The client's own format, as the driver reads the file; but the driver's
+  // number and logical reading takes any text, so those must first be in
+  // the form it writes.
+  const uint16_t type = phys.type.get();
+  const bool numeric =
+      type == orm::kNumeric || type == orm::kLong || type == orm::kFloat || type == orm::kMoney;
+  const bool whole = phys.units2.get() == 0 && type != orm::kFloat && type != orm::kMoney;
+  const bool formed = numeric                 ? StrictNumber(text, whole)
+                      : type == orm::kLogical ? StrictLogical(text)
+                                              : true;
+  if (!read && formed && parse_[n - 1u] != nullptr && logical.type.get() != orm::kEngText) {
+    std::string copy = text;
+    copy.resize(std::max<size_t>(copy.size(), phys.units1.get()) + 1, '\0');
+    read =
+        parse_[n - 1u](copy.data(), out, static_cast<uint16_t>(text.size()), phys.units2.get()) == orm::kOk;
+  }
+  if (!read) *error = "'" + text + "' is not a value of its type";
+  return read;
+}
+
+bool Table::Put(uint16_t n, const std::string& text, std::string* error) {
   const orm::FieldDesc& phys = physical_[n - 1u];
   uint16_t code = orm::kOk;
   if (text.empty()) {
     code = cursor_->ops->putField(cursor_, n, record_.data(), nullptr);
   } else {
     std::fill(value_.begin(), value_.end(), '\0');
-    if (logical.type.get() == orm::kEngText && text.size() > phys.units1.get()) {
-      *error =
-          "'" + text + "' is longer than the field's " + std::to_string(phys.units1.get()) + " characters";
-      return false;
-    }
-    bool read = ParsePlain(logical, text, value_.data());
-    if (!read && parse_[n - 1u] != nullptr && logical.type.get() != orm::kEngText) {
-      // The client's own format, as the driver reads the file.
-      std::string copy = text;
-      copy.resize(std::max<size_t>(copy.size(), phys.units1.get()) + 1, '\0');
-      read = parse_[n - 1u](copy.data(), value_.data(), static_cast<uint16_t>(text.size()),
-                            phys.units2.get()) == orm::kOk;
-    }
-    if (!read) {
-      *error = "'" + text + "' is not a value of its type";
-      return false;
-    }
+    if (!ReadValue(n, text, value_.data(), error)) return false;
     code = cursor_->ops->putField(cursor_, n, record_.data(), value_.data());
   }
   if (code == orm::kValueTooWide) {

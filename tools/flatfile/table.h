@@ -91,6 +91,9 @@ class Table {
   // "." numbers and true/false, else the client's own formats as the driver
   // reads them. Empty text is a blank field. False with `error` in words.
   bool Put(uint16_t n, const std::string& text, std::string* error);
+  // The engine value of `text` for field `n`, read as Put reads it, into
+  // `out` (room for the field's logical length). False with `error`.
+  bool ReadValue(uint16_t n, const std::string& text, char* out, std::string* error);
 
   // The driver's parse converter of field `n` (logical), for the client's
   // formats; null when it has none.
