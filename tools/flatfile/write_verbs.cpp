@@ -23,12 +23,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct TypeSpec {
+struct TypeRow {
   const char* word;
   uint16_t type;
   uint16_t width, decimals;  // defaults; width 0: must be given
 };
-constexpr TypeSpec kTypes[] = {
+constexpr TypeRow kTypes[] = {
     {"char", orm::kCharacter, 0, 0},  {"text", orm::kCharacter, 0, 0}, {"number", orm::kNumeric, 6, 0},
     {"numeric", orm::kNumeric, 6, 0}, {"long", orm::kLong, 11, 0},     {"float", orm::kFloat, 12, 2},
     {"money", orm::kMoney, 12, 2},    {"bool", orm::kLogical, 1, 0},   {"logical", orm::kLogical, 1, 0},
@@ -61,17 +61,17 @@ bool ParseFieldList(const std::string& list, std::vector<orm::FieldDesc>* out, s
           "field '" + item + "': a name of 1 to 31 characters without blanks, '=' or brackets comes first";
       return false;
     }
-    const TypeSpec* spec = nullptr;
-    for (const TypeSpec& t : kTypes)
-      if (strcasecmp(t.word, type.c_str()) == 0) spec = &t;
-    if (spec == nullptr) {
+    const TypeRow* row = nullptr;
+    for (const TypeRow& t : kTypes)
+      if (strcasecmp(t.word, type.c_str()) == 0) row = &t;
+    if (row == nullptr) {
       *error = "field '" + item + "': type '" + type +
                "' is not one of char, number, long, float, money, bool, date, time, timestamp";
       return false;
     }
     orm::FieldDesc f{};
     std::strncpy(f.name, name.c_str(), sizeof f.name - 1);
-    uint16_t width = spec->width, decimals = spec->decimals;
+    uint16_t width = row->width, decimals = row->decimals;
     if (!size.empty()) {
       const size_t dot = size.find('.');
       if (!ReadNumber(size.substr(0, dot), &width) ||
@@ -89,7 +89,7 @@ bool ParseFieldList(const std::string& list, std::vector<orm::FieldDesc>* out, s
       return false;
     }
     f.number = static_cast<uint16_t>(out->size() + 1);
-    f.type = spec->type;
+    f.type = row->type;
     f.units1 = width;
     f.units2 = decimals;
     f.offset = offset;
