@@ -558,7 +558,12 @@ uint16_t EngHostClientSelect(uint16_t client);
 /* Exactly one allocation fails: the one after `after` more successful ones;
  * -1 cancels a failure not yet reached. */
 void EngHostFailAlloc(int32_t after);
-/* The same, once, for file operations of one kind (1 read, 2 write, 3 open, 4 seek). */
+/* The same, once, for file operations of one kind; the failing call
+ * transfers nothing. */
+#define ORM_FAIL_READ 1
+#define ORM_FAIL_WRITE 2
+#define ORM_FAIL_OPEN 3
+#define ORM_FAIL_SEEK 4
 void EngHostFailFileIo(uint16_t kind, int32_t after);
 int32_t EngHostLiveBlocks(void);             /* blocks from EngAlloc not yet freed */
 void EngHostSetCacheBlocks(uint16_t blocks); /* capacity of caches opened from then on */
