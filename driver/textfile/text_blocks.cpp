@@ -132,6 +132,12 @@ uint16_t WriteRange(TextFile* file, uint32_t first, void* buffer, uint16_t count
   if (dataBlock < first) return orm::kOk;  // wholly beyond the data
   uint16_t code = CheckUnderneath(file);
   if (code != orm::kOk) return Fail(file, code);
+  // Data dropped from the end (end marks or a stray line end after the last
+  // record) is no longer part of what the file is to hold.
+  if (file->dataSize < file->diskSize) {
+    file->diskSize = file->dataSize;
+    file->pendingLength = 0;
+  }
 
   const auto* bytes = static_cast<const char*>(buffer);
   const auto start = static_cast<uint32_t>(BlockOffset(first));

@@ -80,6 +80,19 @@ TEST_F(DiskStateTest, TheFileEndsWithAWholeLineAfterEveryWrite) {
   EXPECT_EQ(dir_.Read("t.txt"), data + "\x1A");
 }
 
+TEST_F(DiskStateTest, DataDroppedFromTheEndLeavesTheFile) {
+  // End marks after the last line are dropped before an append; a shorter
+  // append must not leave the old bytes behind its own end mark.
+  dir_.Write("t.txt", "a\r\n\x1A\x1A\x1A\x1A");
+  TextFile* file = Open("t.txt");
+  ASSERT_NE(file, nullptr);
+  std::string block = Block("a\r\nb\r\n", 1);
+  file->dataSize = 6;
+  ASSERT_EQ(textfile::WriteBlock(file, 1, block.data()), orm::kOk);
+  EXPECT_EQ(dir_.Read("t.txt"), "a\r\nb\r\n\x1A");
+  EXPECT_EQ(textfile::TextFileRelease(file), orm::kOk);
+}
+
 TEST_F(DiskStateTest, AFailedWriteLeavesTheFileAsItWas) {
   const std::string old = Lines(0, 3);
   dir_.Write("t.txt", old + "\x1A");
