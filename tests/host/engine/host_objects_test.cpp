@@ -7,9 +7,9 @@
 #include <cstring>
 #include <string>
 
+#include "orm/client_context.h"
 #include "engine/kept_files.h"
 #include "engine_test.h"
-#include "orm/client_context.h"
 #include "orm/tables.h"
 
 namespace enginetest {
