@@ -26,6 +26,22 @@ uint16_t ByteAt(TextFile* file, uint32_t offset, char* byte) {
   return code;
 }
 
+// The first CR in the `available` bytes at offset p (`text`), or null. The
+// answer of the last search is used again while it covers the range and
+// the data has not changed.
+const char* FindCR(TextFile* file, uint32_t p, const char* text, uint32_t available) {
+  const uint32_t limit = p + available;
+  if (file->crLimit == limit && file->crFrom <= p && p <= file->crAt &&
+      file->crChanges == file->changeCount && file->crLimit != 0)
+    return file->crAt < limit ? text + (file->crAt - p) : nullptr;
+  const auto* cr = static_cast<const char*>(std::memchr(text, kCR, available));
+  file->crFrom = p;
+  file->crAt = cr != nullptr ? p + static_cast<uint32_t>(cr - text) : limit;
+  file->crLimit = limit;
+  file->crChanges = file->changeCount;
+  return cr;
+}
+
 }  // namespace
 
 uint16_t GrowLineBuffer(TextFile* file, uint32_t size) {
@@ -87,7 +103,7 @@ uint16_t ReadLineInto(TextFile* file, uint32_t offset, uint32_t into, uint32_t* 
       done = true;
     } else {
       // The first CR or LF ends the line; a CR takes the LF right after it.
-      const auto* cr = static_cast<const char*>(std::memchr(text, kCR, available));
+      const char* cr = FindCR(file, p, text, available);
       const uint32_t beforeCR = cr != nullptr ? static_cast<uint32_t>(cr - text) : available;
       const auto* lf = static_cast<const char*>(std::memchr(text, kLF, beforeCR));
       if (lf != nullptr) {

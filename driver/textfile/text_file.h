@@ -81,9 +81,18 @@ struct TextFile {
   uint32_t recordsEnd;
   uint32_t recordsEndOf;
   uint16_t recordsEndKnown;
-  // Counts the blocks released modified: what was worked out from the bytes
-  // for an earlier count may no longer hold.
+  // Counts the blocks released modified and the reads of blocks from the
+  // file: what was worked out from the bytes for an earlier count may no
+  // longer hold.
   uint32_t changeCount;
+  // Where the last search for a CR from `crFrom` up to `crLimit` found one
+  // (`crAt`, or crLimit when there was none), for `crChanges`. Lines that
+  // end in LF alone have no CR to stop the search, which then need not be
+  // made again for every line of the block.
+  uint32_t crFrom;
+  uint32_t crAt;
+  uint32_t crLimit;
+  uint32_t crChanges;
   // The first line end of the data (0 while none is known) and the UTF-8
   // byte-order mark at its start; `noEndMark` keeps the Ctrl-Z from being
   // written behind the data (tables whose lines end in LF alone).
