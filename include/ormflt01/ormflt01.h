@@ -104,6 +104,10 @@ static inline void OrmSet32(OrmLe32* p, uint32_t v) {
 #define ORM_TEXTS_CUT 0x3312           /* a scanned text was longer than its field */
 #define ORM_SNIFF_EMPTY 0x3318         /* the sniffer found no line of data */
 #define ORM_SNIFF_BINARY 0x3319        /* the sniffer found NUL bytes: not a text file */
+#define ORM_WRITER_ELSEWHERE 0x3320    /* another process has the table open for writing */
+#define ORM_NO_SPACE 0x3321            /* the file system refuses to grow the file */
+#define ORM_FILE_SHRUNK 0x3322         /* the data file is shorter than the driver knew */
+#define ORM_FILE_REPLACED 0x3323       /* the data file was deleted or replaced while open */
 /* The engine's own codes. */
 #define ORM_ENG_FILE_NOT_FOUND 0x2B02
 #define ORM_ENG_ACCESS_DENIED 0x2B05
@@ -554,7 +558,12 @@ uint16_t EngHostClientSelect(uint16_t client);
 /* Exactly one allocation fails: the one after `after` more successful ones;
  * -1 cancels a failure not yet reached. */
 void EngHostFailAlloc(int32_t after);
-/* The same, once, for file operations of one kind (1 read, 2 write, 3 open, 4 seek). */
+/* The same, once, for file operations of one kind; the failing call
+ * transfers nothing. */
+#define ORM_FAIL_READ 1
+#define ORM_FAIL_WRITE 2
+#define ORM_FAIL_OPEN 3
+#define ORM_FAIL_SEEK 4
 void EngHostFailFileIo(uint16_t kind, int32_t after);
 int32_t EngHostLiveBlocks(void);             /* blocks from EngAlloc not yet freed */
 void EngHostSetCacheBlocks(uint16_t blocks); /* capacity of caches opened from then on */
