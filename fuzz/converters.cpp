@@ -97,8 +97,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // (A raw pair hands the field's bytes on unchanged, NULs and all.)
     const bool nulGiven = std::memchr(text.data(), '\0', width) != nullptr;
     if (pair.format(value.data(), field.data(), width, extra) == orm::kOk && !nulGiven &&
-        std::memchr(field.data(), '\0', width) != nullptr)
-    {
+        std::memchr(field.data(), '\0', width) != nullptr) {
       std::fprintf(stderr, "pair %zu width %u extra %u text [%.*s] field [", &pair - kPairs, width, extra,
                    static_cast<int>(width), text.data());
       std::fwrite(field.data(), 1, width, stderr);

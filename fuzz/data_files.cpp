@@ -1,6 +1,7 @@
 // Data files the driver did not write, under each layout: a fixed schema, a
 // delimited schema, the first line of a delimited table and the first line
-// of a fixed one. Each is opened in both translation modes and read every
+// of a fixed one, a CSV schema with a header line and tabs, a CSV table
+// laid out from a scan of its data. Each is opened in both translation modes and read every
 // way the engine reads: forward and backward, by relative steps, through
 // bookmarks and with every field of every record taken. Nothing may crash,
 // leak, or answer a result that breaks its own rules (a record delivered
@@ -30,6 +31,10 @@ constexpr Layout kLayouts[] = {
      "FLATFILE"},
     {nullptr, "FLATFILE-\"-,"},
     {nullptr, "FLATFILE"},
+    {"[T]\r\nFiletype=Delimited\r\nDialect=CSV\r\nHeader=Yes\r\nDelimiter=\"\r\nSeparator=\\t\r\n"
+     "Field1=A,Char,10,00,00\r\nField2=N,Number,06,00,00\r\nField3=D,Date,10,00,00\r\n",
+     "FLATFILE"},
+    {nullptr, "FLATFILE-\"-,+csv+header+scan"},
 };
 
 constexpr int kMaxRecords = 300;

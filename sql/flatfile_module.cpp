@@ -281,10 +281,18 @@ int Open(sqlite3_vtab* vtab, sqlite3_vtab_cursor** out) {
 int Close(sqlite3_vtab_cursor* cursor) {
   VCursor* c = &CursorOf(cursor);
   Table& table = TableOf(cursor->pVtab);
+  uint16_t code = orm::kOk;
   {
     EngineGuard guard(table.client());
-    if (c->cursor != nullptr) c->cursor->ops->close(c->cursor);
+    if (c->cursor != nullptr) code = c->cursor->ops->close(c->cursor);
   }
+  // The last cursor on a file writes the table's blocks back. SQLite does
+  // not take a close's result, so a failure is logged: the statement that
+  // wrote the records has flushed them already unless this reader kept the
+  // file open.
+  if (code != orm::kOk)
+    sqlite3_log(SqliteCode(code), "flatfile: %s: %s (0x%04X)", table.path().c_str(), orm::ResultText(code),
+                code);
   if (c->unreadable > 0)
     sqlite3_log(SQLITE_WARNING, "flatfile: %s: %lld unreadable values read as NULL", table.path().c_str(),
                 c->unreadable);

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <filesystem>
 
-#include "column_spec.h"
+#include "column_definitions.h"
 #include "engine_guard.h"
 #include "orm/host_api.h"
 #include "orm/records.h"
@@ -25,7 +25,7 @@ constexpr uint16_t kPhysicalMode = 0, kLogicalMode = 2;
 uint16_t CreateTable(orm::EngineDatabase* database, const std::string& path, const std::string& columns,
                      std::string* error) {
   std::vector<orm::FieldDesc> fields;
-  if (!ParseColumnSpec(columns, &fields, error)) return orm::kInvalidArgument;
+  if (!ParseColumnDefinitions(columns, &fields, error)) return orm::kInvalidArgument;
   orm::TableDescription description{};
   if (path.size() >= sizeof description.name) return orm::kPathTooLong;
   std::memcpy(description.name, path.data(), path.size());

@@ -143,9 +143,47 @@ const char* ReadFixedWidthDate(const char* p, const char* end, const DateFormat&
   return p;
 }
 
+// Up to `most` digits at p as a number; the count taken, 0 when none.
+int TakeDigits(const char*& p, const char* end, int most, int16_t* value) {
+  int count = 0;
+  int v = 0;
+  for (; count < most && !AtEnd(p, end) && IsDigit(*p); ++p, ++count) v = v * 10 + (*p - '0');
+  *value = static_cast<int16_t>(v);
+  return count;
+}
+
+// A one-character separator as ReadDateSeparator takes it.
+bool TakeSeparator(const char*& p, const char* end, const DateFormat& format) {
+  if (AtEnd(p, end)) return false;
+  const char c = *p;
+  if (c != format.separator[0] && c != '.' && c != '/' && c != '-') return false;
+  ++p;
+  return true;
+}
+
+// The common shape of a separated date read in one pass: three groups of
+// digits, at most four in the first two, apart by one separator character,
+// with a separator of one character set. What it reads is what the general
+// reader below reads from such a text; for any other text it reads nothing
+// and answers null.
+const char* ReadPlainSeparatedDate(const char* p, const char* end, const DateFormat& format,
+                                   DateParts* parts) {
+  const Piece* order = PieceOrder(format.order);
+  if (order == nullptr || format.separatorLength != 1) return nullptr;
+  int16_t numbers[3];
+  for (int i = 0; i < 2; ++i) {
+    const int count = TakeDigits(p, end, 5, &numbers[i]);
+    if (count == 0 || count == 5 || !TakeSeparator(p, end, format)) return nullptr;
+  }
+  if (TakeDigits(p, end, format.order == kYearMonthDay ? 2 : 4, &numbers[2]) == 0) return nullptr;
+  for (int i = 0; i < 3; ++i) *PartOf(parts, order[i]) = numbers[i];
+  return p;
+}
+
 // Separated dates: number, separator, number, separator, number; the third
 // takes at most 4 digits as a year and at most 2 as a day.
 const char* ReadSeparatedDate(const char* p, const char* end, const DateFormat& format, DateParts* parts) {
+  if (const char* after = ReadPlainSeparatedDate(p, end, format, parts)) return after;
   int16_t numbers[3] = {-1, -1, -1};
   const int lastDigits = format.order == kYearMonthDay ? 2 : 4;
   bool failed = false;

@@ -143,6 +143,25 @@ void Store(void* out, T v) {
   std::memcpy(out, &v, sizeof v);
 }
 
+// A NUMERIC text that is blanks, an optional "-" and one to four digits,
+// read as an integer: any reader of 16-bit integers gives the same value
+// for it, so the engine's is asked only for other texts.
+bool PlainShort(const char* text, uint16_t length, int16_t* value) {
+  uint16_t i = 0;
+  while (i < length && text[i] == ' ') ++i;
+  const bool negative = i < length && text[i] == '-';
+  if (negative) ++i;
+  const uint16_t digits = length - i;
+  if (digits == 0 || digits > 4) return false;
+  int v = 0;
+  for (; i < length; ++i) {
+    if (!IsDigit(text[i])) return false;
+    v = v * 10 + (text[i] - '0');
+  }
+  *value = static_cast<int16_t>(negative ? -v : v);
+  return true;
+}
+
 bool TrueLetter(char c) {
   return c == 'T' || c == 't' || c == 'Y' || c == 'y';
 }
@@ -152,6 +171,11 @@ bool TrueLetter(char c) {
 extern "C" uint16_t ParseShort(void* in, void* out, uint16_t length, uint16_t) {
   const char* text = static_cast<const char*>(in);
   if (BlankNumber(text, length)) return orm::kBlankField;
+  int16_t plain = 0;
+  if (out != nullptr && PlainShort(text, length, &plain)) {
+    Store<int16_t>(out, plain);
+    return orm::kOk;
+  }
   char copy[numbers::kNumberCopySize];
   if (!numbers::CopyNumberText(text, length, copy)) return orm::kBlankField;
   if (out != nullptr) Store<int16_t>(out, host::EngTextToShort(copy));

@@ -104,7 +104,7 @@ static inline void OrmSet32(OrmLe32* p, uint32_t v) {
 #define ORM_TEXTS_CUT 0x3312           /* a scanned text was longer than its field */
 #define ORM_SNIFF_EMPTY 0x3318         /* the sniffer found no line of data */
 #define ORM_SNIFF_BINARY 0x3319        /* the sniffer found NUL bytes: not a text file */
-#define ORM_WRITER_ELSEWHERE 0x3320    /* the writer lock is held by another open of the file */
+#define ORM_WRITER_ELSEWHERE 0x3320    /* another process has the table open for writing */
 #define ORM_NO_SPACE 0x3321            /* the file system refuses to grow the file */
 #define ORM_FILE_SHRUNK 0x3322         /* the data file is shorter than the driver knew */
 #define ORM_FILE_REPLACED 0x3323       /* the data file was deleted or replaced while open */

@@ -1,8 +1,9 @@
 // flatfile: the text-table tool. It loads the engine and the driver as a
 // host program does and works on tables through the driver's entry tables.
-// The command line is parsed with CLI11: options and arguments in any
-// order, --help for the tool and for every verb, errors that name the
-// option or value at fault.
+// The command line is parsed with CLI11 (header-only, a Debian package):
+// unlike cxxopts it has subcommands, each with its own options, --help and
+// validators, so options and arguments go in any order and every error
+// names the option or value at fault.
 #include <CLI/CLI.hpp>
 #include <cstdio>
 #include <iostream>

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "convert/converters.h"
 #include "convert/decimal_reader.h"
 #include "convert/float_text.h"
 #include "orm/result_codes.h"
@@ -160,6 +161,29 @@ TEST(DecimalReader, PlainNumbersReadAsTheEngineReadsThem) {
   EXPECT_FALSE(convert::ReadPlainNumber("1.234,5", 7, ',', &x));
   ASSERT_TRUE(convert::ReadPlainNumber("-0,50", 5, ',', &x));
   EXPECT_EQ(Bits(x), Bits(-0.5));
+}
+
+// NUMERIC texts read in one pass give the engine's 16-bit value for the
+// same text: blanks, signs, up to six digits, other marks.
+TEST(DecimalReader, ShortNumbersReadAsTheEngineReadsThem) {
+  std::mt19937_64 random(1227);
+  auto pick = [&](uint32_t n) { return static_cast<uint32_t>(random() % n); };
+  const char marks[] = "0123456789012345678901234567890123456789 -+.x";
+  for (int i = 0; i < 200000; ++i) {
+    std::string text(pick(3), ' ');
+    if (pick(3) == 0) text += '-';
+    const uint32_t digits = 1 + pick(6);
+    for (uint32_t k = 0; k < digits; ++k) text += static_cast<char>('0' + pick(10));
+    if (pick(5) == 0) text.insert(pick(static_cast<uint32_t>(text.size())), 1, marks[pick(sizeof marks - 1)]);
+    int16_t value = -1;
+    const uint16_t code = convert::ParseShort(text.data(), &value, static_cast<uint16_t>(text.size()), 0);
+    if (text.back() == ' ') {
+      ASSERT_EQ(code, orm::kBlankField) << '"' << text << '"';
+      continue;
+    }
+    ASSERT_EQ(code, orm::kOk) << '"' << text << '"';
+    ASSERT_EQ(value, EngTextToShort(text.c_str())) << '"' << text << '"';
+  }
 }
 
 // Mantissas right at 2^53 and powers right at 10^22, where the fast path

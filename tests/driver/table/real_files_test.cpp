@@ -129,6 +129,30 @@ TEST_F(RealFiles, CsvMovesAndBookmarksStayOnRecords) {
   EXPECT_EQ(Close(c), orm::kOk);
 }
 
+TEST_F(RealFiles, ForwardAndBackwardAgreeOnAnyText) {
+  // Records of random pieces, quotes unbalanced ones among them, over more
+  // than one block: whatever the records are, both directions find the same.
+  const char* pieces[] = {"a", ",", "\"", "\"\"", "\n", "\r\n", "\r", " ", "xyz", "\",\""};
+  uint32_t seed = 12345;
+  std::string data;
+  while (data.size() < 9000) {
+    seed = seed * 1103515245u + 12345u;
+    data += pieces[(seed >> 16) % std::size(pieces)];
+  }
+  data += "\n";
+  for (const char* dialect : {"CSV", "Flat"}) {
+    SCOPED_TRACE(dialect);
+    const std::string schema =
+        std::string("[T]\r\nFiletype=Delimited\r\nDialect=") + dialect +
+        "\r\nDelimiter=\"\r\nSeparator=,\r\nField1=A,Char,250,00\r\nField2=B,Char,250,00\r\n";
+    CursorObject* c = OpenLogical(data, schema, "FLATFILE");
+    const Rows forward = ReadRows(c, true);
+    EXPECT_GT(forward.size(), 10u);
+    EXPECT_EQ(ReadRows(c, false), forward);
+    EXPECT_EQ(Close(c), orm::kOk);
+  }
+}
+
 TEST_F(RealFiles, CsvWithoutSchemaFromTheTypeName) {
   CursorObject* c = OpenLogical(Fixture("quoting.csv"), "", "FLATFILE-\"-,+csv+header+scan");
   EXPECT_EQ(Names(c), (std::vector<std::string>{"id", "text", "note"}));

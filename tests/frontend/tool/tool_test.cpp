@@ -70,6 +70,11 @@ TEST_F(ToolTest, MovesFieldsAndFilters) {
        "ORDERNO\n--------\n    1001\n    1004\n"},
       {{"count", "orders.txt", "-w", "ORDERED >= 1959-12-01"}, "3\n"},
       {{"count", "customers.txt"}, "10\n"},
+      // A blank field passes only a test for blank.
+      {{"show", "customers.txt", "-w", "BALANCE = ''", "-f", "NAME"},
+       "NAME\n--------------------\nFrances Allen\n"},
+      {{"count", "customers.txt", "-w", "BALANCE <> ''"}, "9\n"},
+      {{"count", "customers.txt", "-w", "BALANCE < 1"}, "2\n"},
       {{"show", "customers.txt", "-f", "NAME", "-w", "NAME = Nobody"}, "NAME\n--------------------\n"},
   };
   for (const Case& c : cases) {
@@ -206,7 +211,7 @@ TEST_F(ToolTest, TablesWithoutSchema) {
       << r.err;
   // A .csv file opens as CSV with its names in the first line; import makes
   // a new table from it with the fields given.
-  dir_.Write("data.csv", "x,y\r\n\"q, r\",2\r\n");
+  dir_.Write("data.csv", "\xEF\xBB\xBFx,y\r\n\"q, r\",2\r\n");
   r = Run({"import", "new.txt", "data.csv", "--fields", "x:char:5,y:long:3"});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(Run({"export", "data.csv"}).out, Run({"export", "new.txt"}).out);
@@ -261,6 +266,22 @@ TEST_F(ToolTest, CommandLineConventions) {
   EXPECT_EQ(Run({"show", "folder.txt"}).status, 1);
 }
 
+TEST_F(ToolTest, SchemaWorksOutAndWritesASchema) {
+  dir_.Write("sales.csv", "region,units,day\r\nnorth,12,03/01/2024\r\nsouth,7,03/02/2024\r\n");
+  ToolResult r = Run({"schema", "sales.csv"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("[SALES]\r\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("Field2=units,Long,11,00,00\r\n"), std::string::npos) << r.out;
+  EXPECT_FALSE(fs::exists(dir_.File("sales.sch"))) << "printing writes nothing";
+  r = Run({"schema", "sales.csv", "--write"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(Run({"export", "sales.csv", "-f", "region,day"}).out,
+            "region,day\r\nnorth,2024-03-01\r\nsouth,2024-03-02\r\n");
+  r = Run({"schema", "sales.csv", "--write"});
+  EXPECT_EQ(r.status, 1) << "an existing schema stays without --force";
+  EXPECT_EQ(Run({"schema", "nowhere.csv"}).status, 1);
+}
+
 TEST_F(ToolTest, DescribeShowsTheEngineWordsOnlyWhenVerbose) {
   const ToolResult plain = Run({"describe"});
   EXPECT_EQ(plain.status, 0) << plain.err;
@@ -307,6 +328,17 @@ TEST_F(ToolTest, ACopiedToolSaysWhereItLookedForItsLibraries) {
                                {{"FLATFILE_LIB_DIR", ORM_LIB_DIR}});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, "4\n");
+  // A library folder without the SQLite extension: the error names it.
+  const fs::path partial = fs::path(dir_.path()) / "partial";
+  fs::create_directories(partial);
+  for (const char* name : {"libormix01.so", "libormflt01.so", "libormkrb01.so", "libormcs01.so"})
+    fs::create_symlink(fs::path(ORM_LIB_DIR) / name, partial / name);
+  r = testing_support::RunTool(lonely.string(), {"sql", "SELECT 1", "orders.txt"}, dir_.path(), dir_.path(),
+                               {}, {{"FLATFILE_LIB_DIR", partial.string()}});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("cannot load the SQLite extension " + (partial / "libflatfile.so").string()),
+            std::string::npos)
+      << r.err;
 }
 
 TEST_F(ToolTest, SqlOverTheNamedTables) {

@@ -11,6 +11,6 @@
 
 namespace sqlmod {
 
-bool ParseColumnSpec(const std::string& text, std::vector<orm::FieldDesc>* fields, std::string* error);
+bool ParseColumnDefinitions(const std::string& text, std::vector<orm::FieldDesc>* fields, std::string* error);
 
 }  // namespace sqlmod

@@ -1,7 +1,7 @@
 // Parsing column definitions into field descriptors. Widths default to what
 // a value of the type needs in the client's default formats (a date 10, a
 // time 8, a timestamp 19, a logical 1); char and the numbers need one.
-#include "column_spec.h"
+#include "column_definitions.h"
 
 #include <algorithm>
 #include <cctype>
@@ -122,7 +122,8 @@ bool OneColumn(const std::string& definition, uint16_t number, orm::FieldDesc* f
 
 }  // namespace
 
-bool ParseColumnSpec(const std::string& text, std::vector<orm::FieldDesc>* fields, std::string* error) {
+bool ParseColumnDefinitions(const std::string& text, std::vector<orm::FieldDesc>* fields,
+                            std::string* error) {
   fields->clear();
   uint32_t offset = 0;
   for (const std::string& definition : Definitions(text)) {
