@@ -16,6 +16,7 @@
 #include "orm/result_codes.h"
 #include "orm/type_codes.h"
 #include "session.h"
+#include "table_settings.h"
 
 namespace tool {
 namespace {
@@ -59,19 +60,6 @@ std::string SchemaValue(const std::string& dataPath, const char* key, const char
   return found.empty() ? other : found;
 }
 
-bool OneCharacter(const std::string& text, const char* what, char* out, std::string* error) {
-  if (text == "\\t") {
-    *out = '\t';
-    return true;
-  }
-  if (text.size() != 1) {
-    *error = std::string(what) + " '" + text + "' is not one character (\\t for a tab)";
-    return false;
-  }
-  *out = text[0];
-  return true;
-}
-
 }  // namespace
 
 std::string AbsolutePath(const std::string& path) {
@@ -87,55 +75,31 @@ std::string DataFilePath(const std::string& path) {
 }
 
 bool TypeNameFor(const TableOptions& o, const std::string& path, std::string* typeName, std::string* error) {
-  if (!o.type.empty()) {
-    *typeName = o.type;
-    return true;
-  }
-  std::string dialect = o.dialect, header = o.header, separator = o.separator, delimiter = o.delimiter;
-  const bool anyFlag =
-      !dialect.empty() || !header.empty() || !separator.empty() || !delimiter.empty() || !o.layout.empty();
-  const std::string data = DataFilePath(AbsolutePath(path));
+  std::string dialect = o.dialect, header = o.header, separator = o.separator;
+  const bool anyFlag = !o.type.empty() || !dialect.empty() || !header.empty() || !separator.empty() ||
+                       !o.delimiter.empty() || !o.layout.empty();
   // A .csv or .tsv file without schema and without flags reads as what its
   // name says, with its field names in the first line.
-  if (!anyFlag && !HasSchema(data)) {
+  if (!anyFlag && !HasSchema(DataFilePath(AbsolutePath(path)))) {
+    const std::string data = DataFilePath(AbsolutePath(path));
     if (EndsWith(data, ".csv")) {
       dialect = "csv", header = "yes", separator = ",";
     } else if (EndsWith(data, ".tsv")) {
       dialect = "csv", header = "yes", separator = "\\t";
     }
   }
-  if (!dialect.empty() && dialect != "csv" && dialect != "flat") {
-    *error = "dialect '" + dialect + "' is not csv or flat";
-    return false;
-  }
-  if (!header.empty() && header != "yes" && header != "no") {
-    *error = "header '" + header + "' is not yes or no";
-    return false;
-  }
-  if (!o.layout.empty() && o.layout != "scan" && o.layout != "firstline") {
-    *error = "layout '" + o.layout + "' is not scan or firstline";
-    return false;
-  }
-  const bool delimited = !separator.empty() || !delimiter.empty() || dialect == "csv";
-  if (!delimited) {
-    if (header == "yes" || o.layout == "scan") {
-      *error = "header and layout apply to a delimited table: give a separator";
+  flatfile::TableSettings settings;
+  const std::pair<const char*, const std::string*> given[] = {
+      {"type", &o.type},     {"separator", &separator}, {"delimiter", &o.delimiter},
+      {"dialect", &dialect}, {"header", &header},       {"layout", &o.layout}};
+  for (const auto& [name, value] : given) {
+    std::string why;
+    if (!value->empty() && !flatfile::SetTableSetting(name, *value, &settings, &why)) {
+      *error = "--" + why;
       return false;
     }
-    *typeName = "FLATFILE";
-    return true;
   }
-  char sep = ',', del = dialect == "csv" ? '"' : '\0';
-  if (!separator.empty() && !OneCharacter(separator, "separator", &sep, error)) return false;
-  if (!delimiter.empty() && !OneCharacter(delimiter, "delimiter", &del, error)) return false;
-  std::string name = "FLATFILE-";
-  if (del != '\0') name += del;
-  name += '-';
-  name += sep;
-  if (dialect == "csv") name += "+csv";
-  if (header == "yes") name += "+header";
-  if (o.layout == "scan") name += "+scan";
-  *typeName = name;
+  *typeName = flatfile::TableTypeName(settings);
   return true;
 }
 
@@ -155,6 +119,7 @@ TypeParts PartsOf(const std::string& typeName) {
   parts.header = words.find("+header") != std::string::npos;
   return parts;
 }
+
 
 Table::~Table() {
   if (cursor_ != nullptr) cursor_->ops->close(cursor_);
