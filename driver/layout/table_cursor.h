@@ -160,7 +160,9 @@ struct TableCursor {
   uint32_t stepDataSize;
   uint32_t stepFirst;
   uint16_t stepLength;
-  char* fieldText;  // CSV: a field's text with doubled delimiters reduced (kLongLineBuffer bytes)
+  char* fieldText;       // CSV: a field's text with doubled delimiters reduced (kLongLineBuffer bytes)
+  uint32_t endParity;    // CSV: delimiters from the first record to the end of the data, mod 2
+  uint32_t endParityOf;  // the data length endParity was counted for, plus 1 (0: not counted)
   TableCursorOps opsCopy;
 };
 

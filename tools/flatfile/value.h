@@ -40,4 +40,12 @@ bool AlignsRight(const Value& value);
 // client's own format).
 bool ParsePlain(const orm::FieldDesc& logical, const std::string& text, char* out);
 
+// The driver reads a number's leading part and turns letters into blanks,
+// and reads any logical that is not T or Y as false. These hold text to the
+// forms the driver writes: a number in the client's number format (sign,
+// digits, thousand separators, one decimal separator unless `whole`, a
+// leading "$" or a trailing minus), a logical of one of T, F, Y, N.
+bool StrictNumber(const std::string& text, bool whole);
+bool StrictLogical(const std::string& text);
+
 }  // namespace tool
