@@ -120,7 +120,6 @@ TypeParts PartsOf(const std::string& typeName) {
   return parts;
 }
 
-
 Table::~Table() {
   if (cursor_ != nullptr) cursor_->ops->close(cursor_);
   if (database_ != nullptr) Eng().databaseClose(database_);
@@ -262,7 +261,8 @@ Value Table::Get(uint16_t n) {
     return v;
   }
   if (blank) return Value{};
-  return FromEngine(logical_[n - 1u], physical_[n - 1u].units2.get(), value_.data());
+  return FromEngine(logical_[n - 1u], physical_[n - 1u].units2.get(), value_.data(),
+                    fixed_ ? TrailingBlanks::kDrop : TrailingBlanks::kKeep);
 }
 
 std::string Table::Text(uint16_t n) {

@@ -84,13 +84,14 @@ bool ReadIsoTime(const std::string& text, size_t at, uint32_t* time) {
 
 }  // namespace
 
-Value FromEngine(const orm::FieldDesc& logical, int decimals, const char* bytes) {
+Value FromEngine(const orm::FieldDesc& logical, int decimals, const char* bytes, TrailingBlanks blanks) {
   Value v;
   switch (logical.type.get()) {
     case orm::kEngText:
       v.kind = Value::kText;
       v.text.assign(bytes, strnlen(bytes, logical.length));
-      while (!v.text.empty() && v.text.back() == ' ') v.text.pop_back();
+      if (blanks == TrailingBlanks::kDrop)
+        while (!v.text.empty() && v.text.back() == ' ') v.text.pop_back();
       break;
     case orm::kEngShort:
       v.kind = Value::kInteger;

@@ -22,8 +22,13 @@ struct Value {
   uint16_t code = 0;  // kError: the driver's result
 };
 
+// How a text value's trailing blanks are taken: a fixed table pads its texts
+// to the field's width, a delimited one holds them as written.
+enum class TrailingBlanks { kDrop, kKeep };
+
 // The value of an engine field (the logical descriptor) from its bytes.
-Value FromEngine(const orm::FieldDesc& logical, int decimals, const char* bytes);
+Value FromEngine(const orm::FieldDesc& logical, int decimals, const char* bytes,
+                 TrailingBlanks blanks = TrailingBlanks::kDrop);
 
 // Text for people and for CSV: ISO 8601 dates and times, "." as decimal point,
 // true/false, "" for blank.

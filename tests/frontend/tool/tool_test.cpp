@@ -237,6 +237,11 @@ TEST_F(ToolTest, TablesWithoutSchema) {
   r = Run({"import", "new.txt", "-", "--no-header"}, "s,3\n");
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(Run({"count", "new.txt"}).out, "2\n");
+  // Blanks a CSV file holds inside its quotes are the text's own.
+  dir_.Write("padded.csv", "a,b\n\"  padded  \",x\nplain,\"y \"\n");
+  r = Run({"export", "padded.csv", "--format", "json"});
+  EXPECT_EQ(r.out, "[\n  {\"a\": \"  padded  \", \"b\": \"x\"},\n  {\"a\": \"plain\", \"b\": \"y \"}\n]\n")
+      << r.err;
 }
 
 TEST_F(ToolTest, ClientFormatsFromFlagsOverWinIni) {
