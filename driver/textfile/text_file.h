@@ -143,9 +143,10 @@ uint16_t TextFileRelease(orm::TextFile* file);
 // Checks that the file on disk is still the one opened and no shorter than
 // what was read or written of it: kFileReplaced or kFileShrunk otherwise.
 uint16_t CheckUnderneath(orm::TextFile* file);
-// Before an append of the data up to `newSize`: the check above, and room
-// reserved on disk for each block the append enters for the first time, so
-// that a full file system answers now rather than at write-back.
+// Before an append of the data up to `newSize`: when it enters a block not
+// reserved yet, the check above and room reserved on disk for it (and a run
+// of blocks after it where there is room), so that a full file system
+// answers now rather than at write-back.
 uint16_t PrepareAppend(orm::TextFile* file, uint32_t newSize);
 // After a failed append has set the data length back: bytes beyond it that
 // already reached the file or wait to, are dropped.
