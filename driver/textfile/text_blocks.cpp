@@ -70,6 +70,8 @@ uint16_t ReadRange(TextFile* file, uint32_t first, void* buffer, uint16_t count,
     const uint32_t to = std::min(start + wanted, pendingEnd);
     std::memcpy(bytes + (from - start), file->pending + (from - file->diskSize), to - from);
   }
+  // Bytes read anew may differ from what was worked out from them before.
+  ++file->changeCount;
   return orm::kOk;
 }
 
@@ -132,6 +134,12 @@ uint16_t WriteRange(TextFile* file, uint32_t first, void* buffer, uint16_t count
   if (dataBlock < first) return orm::kOk;  // wholly beyond the data
   uint16_t code = CheckUnderneath(file);
   if (code != orm::kOk) return Fail(file, code);
+  // Data dropped from the end (end marks or a stray line end after the last
+  // record) is no longer part of what the file is to hold.
+  if (file->dataSize < file->diskSize) {
+    file->diskSize = file->dataSize;
+    file->pendingLength = 0;
+  }
 
   const auto* bytes = static_cast<const char*>(buffer);
   const auto start = static_cast<uint32_t>(BlockOffset(first));
@@ -230,15 +238,31 @@ uint16_t CheckUnderneath(TextFile* file) {
 }
 
 uint16_t PrepareAppend(TextFile* file, uint32_t newSize) {
+  // Whole blocks, the end mark's byte included; room is reserved a run of
+  // blocks at a time, and the file checked with it, so that an insert of a
+  // short record mostly makes no system call at all. (Every write checks
+  // the file again before it writes.)
+  const uint64_t needed = uint64_t{newSize} + 1;
+  if (needed <= file->reservedEnd) return orm::kOk;
   uint16_t code = CheckUnderneath(file);
   if (code != orm::kOk) return Fail(file, code);
-  // Whole blocks, the end mark's byte included.
-  const uint64_t wanted = (uint64_t{newSize} + 1 + orm::kBlockSize - 1) / orm::kBlockSize * orm::kBlockSize;
-  if (wanted <= file->reservedEnd || wanted > UINT32_MAX) return orm::kOk;
-  const auto want = static_cast<uint32_t>(wanted);
-  code = host::EngFileReserve(file->handle, file->reservedEnd, want - file->reservedEnd);
+  constexpr uint64_t kStep = uint64_t{orm::kBlockSize} * 16;
+  const uint64_t wanted = (needed + orm::kBlockSize - 1) / orm::kBlockSize * orm::kBlockSize;
+  if (wanted > UINT32_MAX) return orm::kOk;
+  // As much as is wanted, and up to a run of blocks more when there is room.
+  const uint64_t ahead = std::min<uint64_t>((needed + kStep - 1) / kStep * kStep, UINT32_MAX);
+  code =
+      host::EngFileReserve(file->handle, file->reservedEnd, static_cast<uint32_t>(ahead - file->reservedEnd));
+  if (code == orm::kOk) {
+    file->reservedEnd = static_cast<uint32_t>(ahead);
+    return orm::kOk;
+  }
+  if (code != orm::kNoSpace) return orm::kOk;  // an engine that cannot reserve
+  if (ahead == wanted) return Fail(file, code);
+  code = host::EngFileReserve(file->handle, file->reservedEnd,
+                              static_cast<uint32_t>(wanted - file->reservedEnd));
   if (code == orm::kNoSpace) return Fail(file, code);
-  if (code == orm::kOk) file->reservedEnd = want;
+  if (code == orm::kOk) file->reservedEnd = static_cast<uint32_t>(wanted);
   return orm::kOk;
 }
 

@@ -264,7 +264,9 @@ uint16_t TextFileFlush(TextFile* file) {
   }
   // Blocks the cache wrote back earlier, on eviction, count as well.
   if (file->unsynced) {
-    if (host::EngFileSync(file->handle) != orm::kOk) {
+    // An engine without the service cannot be asked to sync.
+    const uint16_t synced = host::EngFileSync(file->handle);
+    if (synced != orm::kOk && synced != orm::kMissingOrdinal) {
       RecordError(file, orm::kWriteFailed);
       return orm::kWriteFailed;
     }

@@ -33,6 +33,16 @@ struct FieldConverterPair {
   FieldConverterFn format;
 };
 
+// A search for one character in the data bytes [low, high), as made for the
+// text file's `changeCount` `changes`: the first (or last) one found is at
+// `at`, which is `high` when there is none. high 0: no search made.
+struct ByteSearch {
+  uint32_t low;
+  uint32_t high;
+  uint32_t at;
+  uint32_t changes;
+};
+
 struct TextFile {
   const TextFileOpsTable* ops;  // first: the block cache finds the block operations here
   uint32_t endBlock;            // block (from 1) that holds the end of the file
@@ -81,9 +91,16 @@ struct TextFile {
   uint32_t recordsEnd;
   uint32_t recordsEndOf;
   uint16_t recordsEndKnown;
-  // Counts the blocks released modified: what was worked out from the bytes
-  // for an earlier count may no longer hold.
+  // Counts the blocks released modified and the reads of blocks from the
+  // file: what was worked out from the bytes for an earlier count may no
+  // longer hold.
   uint32_t changeCount;
+  // The last searches for a line end character in a block's bytes, kept so
+  // that lines ending in one kind of line end are not searched for the
+  // other kind across the rest of the block once a line.
+  ByteSearch crAhead;   // the first CR
+  ByteSearch crBehind;  // the last CR
+  ByteSearch lfBehind;  // the last LF
   // The first line end of the data (0 while none is known) and the UTF-8
   // byte-order mark at its start; `noEndMark` keeps the Ctrl-Z from being
   // written behind the data (tables whose lines end in LF alone).
@@ -126,9 +143,10 @@ uint16_t TextFileRelease(orm::TextFile* file);
 // Checks that the file on disk is still the one opened and no shorter than
 // what was read or written of it: kFileReplaced or kFileShrunk otherwise.
 uint16_t CheckUnderneath(orm::TextFile* file);
-// Before an append of the data up to `newSize`: the check above, and room
-// reserved on disk for each block the append enters for the first time, so
-// that a full file system answers now rather than at write-back.
+// Before an append of the data up to `newSize`: when it enters a block not
+// reserved yet, the check above and room reserved on disk for it (and a run
+// of blocks after it where there is room), so that a full file system
+// answers now rather than at write-back.
 uint16_t PrepareAppend(orm::TextFile* file, uint32_t newSize);
 // After a failed append has set the data length back: bytes beyond it that
 // already reached the file or wait to, are dropped.

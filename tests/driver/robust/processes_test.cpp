@@ -254,15 +254,21 @@ TEST_F(Processes, AFullFileSystemIsAnsweredByTheInsertThatMeetsIt) {
 }
 
 TEST_F(Processes, AFullFileSystemLeavesTheTableAsItWas) {
-  // The same without a small file system: the engine refuses the room.
-  const std::string path = MakeTable(Record(0) + "\r\n" + Record(1) + "\r\n");
+  // The same without a small file system: the engine refuses the room. The
+  // next block is the last of a run of reserved blocks, so the room wanted
+  // and the room reserved ahead are the same, and one refusal is enough.
+  std::string data;
+  for (int i = 0; i < 6145; ++i) data += Record(i) + "\r\n";
+  const std::string path = MakeTable(data);
   CursorObject* c = nullptr;
   ASSERT_EQ(OpenPath(path, &c), orm::kOk);
   EngHostFailFileIo(kFailReserve, 0);
-  EXPECT_EQ(Insert(c, 2), orm::kNoSpace);
-  EXPECT_EQ(Insert(c, 2), orm::kOk);
+  EXPECT_EQ(Insert(c, 6145), orm::kNoSpace);
+  EXPECT_EQ(Insert(c, 6145), orm::kOk);
   EXPECT_EQ(Close(c), orm::kOk);
-  EXPECT_EQ(ReadTable(path), (std::vector<std::string>{Record(0), Record(1), Record(2)}));
+  const std::vector<std::string> records = ReadTable(path);
+  EXPECT_EQ(records.size(), 6146u);
+  EXPECT_TRUE(Sequence(records));
 }
 
 TEST_F(Processes, AFileChangedUnderAnOpenCursorIsAnswered) {

@@ -80,6 +80,19 @@ TEST_F(DiskStateTest, TheFileEndsWithAWholeLineAfterEveryWrite) {
   EXPECT_EQ(dir_.Read("t.txt"), data + "\x1A");
 }
 
+TEST_F(DiskStateTest, DataDroppedFromTheEndLeavesTheFile) {
+  // End marks after the last line are dropped before an append; a shorter
+  // append must not leave the old bytes behind its own end mark.
+  dir_.Write("t.txt", "a\r\n\x1A\x1A\x1A\x1A");
+  TextFile* file = Open("t.txt");
+  ASSERT_NE(file, nullptr);
+  std::string block = Block("a\r\nb\r\n", 1);
+  file->dataSize = 6;
+  ASSERT_EQ(textfile::WriteBlock(file, 1, block.data()), orm::kOk);
+  EXPECT_EQ(dir_.Read("t.txt"), "a\r\nb\r\n\x1A");
+  EXPECT_EQ(textfile::TextFileRelease(file), orm::kOk);
+}
+
 TEST_F(DiskStateTest, AFailedWriteLeavesTheFileAsItWas) {
   const std::string old = Lines(0, 3);
   dir_.Write("t.txt", old + "\x1A");
@@ -152,19 +165,25 @@ TEST_F(DiskStateTest, ChangesUnderneathAreNoticed) {
   }
 }
 
-TEST_F(DiskStateTest, AppendsReserveRoomOncePerBlock) {
+TEST_F(DiskStateTest, AppendsReserveRoomARunOfBlocksAtATime) {
   dir_.Write("t.txt", Lines(0, 1));
   TextFile* file = Open("t.txt");
   ASSERT_NE(file, nullptr);
   EXPECT_EQ(textfile::PrepareAppend(file, 200), orm::kOk);
-  EXPECT_EQ(file->reservedEnd, 4096u);
-  // Within the reserved block no reservation is made, so none can fail.
+  EXPECT_EQ(file->reservedEnd, 65536u);
+  // Within the reserved room no reservation is made, so none can fail.
   EngHostFailFileIo(kFailReserve, 0);
-  EXPECT_EQ(textfile::PrepareAppend(file, 4000), orm::kOk);
-  EXPECT_EQ(textfile::PrepareAppend(file, 4096), orm::kNoSpace);
-  EXPECT_EQ(file->reservedEnd, 4096u);
-  EXPECT_EQ(textfile::PrepareAppend(file, 9000), orm::kOk);
-  EXPECT_EQ(file->reservedEnd, 12288u);
+  EXPECT_EQ(textfile::PrepareAppend(file, 60000), orm::kOk);
+  EXPECT_EQ(file->reservedEnd, 65536u);
+  // Without room for a whole run, the block wanted is enough.
+  EXPECT_EQ(textfile::PrepareAppend(file, 65536), orm::kOk);
+  EXPECT_EQ(file->reservedEnd, 69632u);
+  // Without room for the block wanted either, the append is refused.
+  EngHostFailFileIo(kFailReserve, 0);
+  EXPECT_EQ(textfile::PrepareAppend(file, 131071), orm::kNoSpace);
+  EXPECT_EQ(file->reservedEnd, 69632u);
+  EXPECT_EQ(textfile::PrepareAppend(file, 131071), orm::kOk);
+  EXPECT_EQ(file->reservedEnd, 131072u);
   EXPECT_EQ(textfile::TextFileRelease(file), orm::kOk);
   EXPECT_EQ(dir_.Read("t.txt"), Lines(0, 1)) << "the reserved room is no data";
 }

@@ -238,11 +238,42 @@ TEST_F(BlockCacheTest, FailedWriteBackOnEvictionFailsTheGet) {
   void* data = nullptr;
   EXPECT_EQ(EngBlockGet(id, 1, &pin, &data, 1), orm::kWriteFailed);
   EXPECT_NE(file.bytes[4 * 4096], 'm');
-  ReadAndRelease(id, 1);  // evicts block 5 after writing it back
+  ReadAndRelease(id, 1);  // evicts block 5 after writing it back, and block 8 with it
   EXPECT_EQ(file.bytes[4 * 4096], 'm');
-  // Block 8 is written back when the cache closes.
-  EXPECT_EQ(Close(id), orm::kOk);
   EXPECT_EQ(file.bytes[7 * 4096], 'n');
+  EXPECT_EQ(Close(id), orm::kOk);
+}
+
+TEST_F(BlockCacheTest, EvictionWritesEveryModifiedBlockInAscendingRuns) {
+  // Appended blocks go out in file order, in runs, whichever is evicted.
+  FakeTextFile file(10);
+  uint8_t id = Open(file, 6);
+  for (uint32_t n : {3u, 4u, 6u, 5u, 2u}) Modify(id, n, 'a', true);
+  ReadAndRelease(id, 1);
+  file.calls.clear();
+  ReadAndRelease(id, 9);  // no free slot: the least recent block, 3, must go
+  EXPECT_EQ(file.calls, (Calls{{'W', 2, 5}, {'r', 9, 1}}));
+  file.calls.clear();
+  EXPECT_EQ(EngCacheFlush(id, 0), orm::kOk);
+  EXPECT_TRUE(file.calls.empty());
+  EXPECT_EQ(Close(id), orm::kOk);
+}
+
+TEST_F(BlockCacheTest, ReadingAheadNeverWrites) {
+  FakeTextFile file(20);
+  uint8_t id = Open(file, 5);
+  ReadAndRelease(id, 10);
+  Modify(id, 11, 'b');
+  Modify(id, 12, 'b');
+  Modify(id, 13, 'b');
+  file.calls.clear();
+  // Block 1, then 2 in sequence: block 2 takes the clean slot of block 10,
+  // and reading ahead stops rather than write modified blocks back.
+  ReadAndRelease(id, 1);
+  ReadAndRelease(id, 2);
+  for (const auto& call : file.calls) EXPECT_TRUE(call.op == 'r' || call.op == 'R');
+  EXPECT_EQ(Close(id), orm::kOk);
+  EXPECT_EQ(file.bytes[10 * 4096], 'b');
 }
 
 TEST_F(BlockCacheTest, FailedReadLeavesTheCacheUsable) {

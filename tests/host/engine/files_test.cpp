@@ -180,6 +180,57 @@ TEST_F(FilesTest, InjectedFailures) {
   EXPECT_EQ(EngFileClose(h), orm::kOk);
 }
 
+TEST_F(FilesTest, WriterLockFollowsTheShareBits) {
+  TempDir dir;
+  const std::string path = dir.File("t.txt");
+  WriteFile(path, "abc");
+  // Exclusive (0x10) and deny-write (0x20) opens take the writer lock; a
+  // deny-none open (0x40) and a read-only open take none.
+  uint16_t writer = 0, second = 0, reader = 0, plain = 0;
+  ASSERT_EQ(EngFileOpen(path.c_str(), 0x10, &writer, 0), orm::kOk);
+  EXPECT_EQ(EngFileOpen(path.c_str(), 0x10, &second, 0), orm::kWriterElsewhere);
+  EXPECT_EQ(EngFileOpen(path.c_str(), 0x20, &second, 0), orm::kWriterElsewhere);
+  ASSERT_EQ(EngFileOpen(path.c_str(), 0x40, &plain, 0), orm::kOk);
+  ASSERT_EQ(EngFileOpenReadOnly(path.c_str(), 0x10, &reader, 0), orm::kOk);
+  EXPECT_EQ(EngFileWriterElsewhere(reader), 1);
+  EXPECT_EQ(EngFileWriterElsewhere(writer), 0);
+  EXPECT_EQ(EngFileLockWriter(plain), orm::kWriterElsewhere);
+  EXPECT_EQ(EngFileClose(writer), orm::kOk);
+  EXPECT_EQ(EngFileWriterElsewhere(reader), 0);
+  EXPECT_EQ(EngFileLockWriter(plain), orm::kOk);
+  EXPECT_EQ(EngFileWriterElsewhere(reader), 1);
+  EXPECT_EQ(EngFileClose(plain), orm::kOk);
+  EXPECT_EQ(EngFileClose(reader), orm::kOk);
+}
+
+TEST_F(FilesTest, StatusReserveTruncateAndSync) {
+  TempDir dir;
+  const std::string path = dir.File("t.txt");
+  WriteFile(path, "0123456789");
+  uint16_t h = 0;
+  ASSERT_EQ(EngFileOpen(path.c_str(), 0x10, &h, 0), orm::kOk);
+  uint32_t size = 0;
+  uint16_t gone = 1;
+  ASSERT_EQ(EngFileStatus(h, &size, &gone), orm::kOk);
+  EXPECT_EQ(size, 10u);
+  EXPECT_EQ(gone, 0);
+  // Reserved room is no part of the file's length, during or after.
+  EXPECT_EQ(EngFileReserve(h, 10, 1 << 20), orm::kOk);
+  ASSERT_EQ(EngFileStatus(h, &size, nullptr), orm::kOk);
+  EXPECT_EQ(size, 10u);
+  EXPECT_EQ(EngFileTruncate(h, 4), orm::kOk);
+  EXPECT_EQ(EngFileSync(h), orm::kOk);
+  EngHostFailFileIo(kFailSync, 0);
+  EXPECT_EQ(EngFileSync(h), orm::kEngIoError);
+  EngHostFailFileIo(kFailReserve, 0);
+  EXPECT_EQ(EngFileReserve(h, 0, 4096), orm::kNoSpace);
+  ASSERT_EQ(::unlink(path.c_str()), 0);
+  ASSERT_EQ(EngFileStatus(h, &size, &gone), orm::kOk);
+  EXPECT_EQ(gone, 1);
+  EXPECT_EQ(EngFileClose(h), orm::kOk);
+  EXPECT_EQ(EngFileStatus(h, &size, &gone), orm::kEngBadHandle);
+}
+
 TEST_F(FilesTest, OpenFailsCleanlyWithoutMemory) {
   TempDir dir;
   std::string path = dir.File("m.txt");
