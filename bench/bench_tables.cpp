@@ -46,24 +46,28 @@ void CloseAll() {
 // Keeps each run's throughput and prints the ratios at the end.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
+  // With --benchmark_repetitions the median of the repetitions stands for
+  // the run, since other work on the machine spreads single runs widely.
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs) {
       auto bytes = run.counters.find("bytes_per_second");
-      std::string name = run.benchmark_name();
-      const std::string suffix = "/real_time";
-      if (name.size() > suffix.size() &&
-          name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0)
-        name.resize(name.size() - suffix.size());
-      if (bytes != run.counters.end()) rates_[name] = bytes->second;
+      if (bytes == run.counters.end()) continue;
+      const std::string& name = run.run_name.function_name;
+      if (run.aggregate_name == "median")
+        medians_[name] = bytes->second;
+      else if (run.aggregate_name.empty())
+        rates_[name] = bytes->second;
     }
   }
   void Summarize() const {
     std::printf("\n%-48s %10s %12s %8s %6s\n", "path", "MB/s", "yardstick", "ratio", "aim");
+    std::map<std::string, double> rates = rates_;
+    for (const auto& [name, rate] : medians_) rates[name] = rate;
     for (const RatioLine& line : gRatios) {
-      auto run = rates_.find(line.run);
-      auto yardstick = rates_.find(line.yardstick);
-      if (run == rates_.end() || yardstick == rates_.end() || yardstick->second <= 0) continue;
+      auto run = rates.find(line.run);
+      auto yardstick = rates.find(line.yardstick);
+      if (run == rates.end() || yardstick == rates.end() || yardstick->second <= 0) continue;
       char aim[16] = "-";
       if (line.aim > 0) std::snprintf(aim, sizeof aim, "%.2f", line.aim);
       std::printf("%-48s %10.1f %12.1f %8.3f %6s\n", line.label.c_str(), run->second / 1e6,
@@ -73,6 +77,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
 
  private:
   std::map<std::string, double> rates_;
+  std::map<std::string, double> medians_;
 };
 
 }  // namespace

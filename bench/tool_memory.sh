@@ -22,7 +22,9 @@ make_table() {  # rows name
 }
 
 peak() {  # peak resident KiB of one run, output discarded
-  /usr/bin/time -f %M "$@" 2>&1 >/dev/null | tail -1
+  python3 -c 'import resource, subprocess, sys
+subprocess.run(sys.argv[1:], stdout=subprocess.DEVNULL, check=True)
+print(resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss)' "$@"
 }
 
 make_table 100000 small

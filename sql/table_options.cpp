@@ -1,8 +1,7 @@
 // Parsing the module arguments. Table settings (type, separator, delimiter,
-// dialect, header, layout) become one table type name: an explicit `type`
-// wins; otherwise a delimited table is "FLATFILE-d-s" or "FLATFILE--s"
-// followed by the words +csv, +header and +scan; without any of them the
-// table opens as the driver decides from its schema or its first line.
+// dialect, header, layout) become one table type name (common/table_settings.h);
+// without any of them the table opens as the driver decides from its schema
+// or its first line.
 #include "table_options.h"
 
 #include <algorithm>
@@ -10,6 +9,7 @@
 #include <iterator>
 
 #include "common/client_formats.h"
+#include "common/table_settings.h"
 
 namespace sqlmod {
 namespace {
@@ -38,19 +38,6 @@ bool YesNo(const std::string& name, const std::string& value, bool* out, std::st
   return true;
 }
 
-// One character of a separator or delimiter setting; "\t" is a tab.
-bool OneCharacter(const std::string& name, const std::string& value, char* out, std::string* error) {
-  if (value == "\\t") {
-    *out = '\t';
-  } else if (value.size() == 1) {
-    *out = value[0];
-  } else {
-    *error = "option " + name + " takes one character (or \\t), not '" + value + "'";
-    return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 std::string Unquote(std::string_view text) {
@@ -73,9 +60,7 @@ bool ParseTableOptions(int argc, const char* const* argv, TableOptions* out, std
     return false;
   }
   out->path = Unquote(argv[0]);
-  std::string type;
-  char separator = 0, delimiter = 0;
-  bool delimitedAsked = false, csv = false, header = false, scan = false;
+  flatfile::TableSettings table;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
     const size_t eq = arg.find('=');
@@ -85,33 +70,13 @@ bool ParseTableOptions(int argc, const char* const* argv, TableOptions* out, std
     }
     const std::string name = Lower(std::string(Trim(arg.substr(0, eq))));
     const std::string value = Unquote(arg.substr(eq + 1));
-    if (name == "type") {
-      type = value;
-    } else if (name == "separator") {
-      if (!OneCharacter(name, value, &separator, error)) return false;
-      delimitedAsked = true;
-    } else if (name == "delimiter") {
-      if (!OneCharacter(name, value, &delimiter, error)) return false;
-      delimitedAsked = true;
-    } else if (name == "dialect") {
-      const std::string v = Lower(value);
-      if (v != "csv" && v != "flat") {
-        *error = "option dialect takes csv or flat, not '" + value + "'";
+    if (std::find(std::begin(flatfile::kTableSettingNames), std::end(flatfile::kTableSettingNames), name) !=
+        std::end(flatfile::kTableSettingNames)) {
+      std::string why;
+      if (!flatfile::SetTableSetting(name, value, &table, &why)) {
+        *error = "option " + why;
         return false;
       }
-      csv = v == "csv";
-      delimitedAsked = delimitedAsked || csv;
-    } else if (name == "header") {
-      if (!YesNo(name, value, &header, error)) return false;
-      delimitedAsked = delimitedAsked || header;
-    } else if (name == "layout") {
-      const std::string v = Lower(value);
-      if (v != "scan" && v != "firstline") {
-        *error = "option layout takes scan or firstline, not '" + value + "'";
-        return false;
-      }
-      scan = v == "scan";
-      delimitedAsked = delimitedAsked || scan;
     } else if (name == "readonly") {
       if (!YesNo(name, value, &out->readOnly, error)) return false;
     } else if (name == "pushdown") {
@@ -126,21 +91,7 @@ bool ParseTableOptions(int argc, const char* const* argv, TableOptions* out, std
       return false;
     }
   }
-  if (!type.empty()) {
-    out->typeName = type;
-  } else if (delimitedAsked) {
-    if (separator == 0) separator = ',';
-    if (delimiter == 0 && csv) delimiter = '"';
-    out->typeName = "FLATFILE-";
-    if (delimiter != 0) out->typeName += delimiter;
-    out->typeName += '-';
-    out->typeName += separator;
-    if (csv) out->typeName += "+csv";
-    if (header) out->typeName += "+header";
-    if (scan) out->typeName += "+scan";
-  } else {
-    out->typeName = "FLATFILE";
-  }
+  out->typeName = flatfile::TableTypeName(table);
   return true;
 }
 

@@ -47,11 +47,14 @@ uint32_t ScratchBytes(uint16_t recordLength, uint16_t n, const orm::FieldDesc* l
 // The new block is allocated before the old one is freed, so that a failure
 // leaves the cursor with the buffer it had.
 uint16_t AllocWorkBlock(orm::TableCursor* cursor, uint32_t scratchBytes) {
-  auto* block = static_cast<char*>(host::EngAlloc(1, orm::kWorkArea + scratchBytes));
+  // The scratch record holds at least any record image of the layout, so a
+  // work area as large holds one too.
+  const uint32_t area = std::max<uint32_t>(orm::kWorkArea, scratchBytes);
+  auto* block = static_cast<char*>(host::EngAlloc(1, area + scratchBytes));
   if (block == nullptr) return orm::kNoMemory;
   host::EngFree(cursor->workBlock);
   cursor->workBlock = block;
-  cursor->scratchRecord = block + orm::kWorkArea;
+  cursor->scratchRecord = block + area;
   cursor->scratchSize = scratchBytes;
   return orm::kOk;
 }

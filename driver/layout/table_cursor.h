@@ -18,7 +18,7 @@
 
 namespace orm {
 
-inline constexpr uint16_t kWorkArea = 32768;        // lines built, batches, filter images
+inline constexpr uint16_t kWorkArea = 32768;        // lines built, batches, filter images (at least)
 inline constexpr uint16_t kLongLineBuffer = 32768;  // the longest line the driver reads
 inline constexpr uint16_t kBatchFlush = 0x7000;     // a write batch appends past this length
 
@@ -99,7 +99,7 @@ struct TableCursor {
   int32_t position;  // end of the current record: start of the next line
   uint32_t engineResource;
   char* workBlock;
-  char* scratchRecord;  // workBlock + kWorkArea
+  char* scratchRecord;  // workBlock + the work area (WorkAreaBytes)
   uint16_t rebuilding;
   uint16_t putOffset;
   uint16_t putField;
@@ -160,7 +160,9 @@ struct TableCursor {
   uint32_t stepDataSize;
   uint32_t stepFirst;
   uint16_t stepLength;
-  char* fieldText;  // CSV: a field's text with doubled delimiters reduced (kLongLineBuffer bytes)
+  char* fieldText;       // CSV: a field's text with doubled delimiters reduced (kLongLineBuffer bytes)
+  uint32_t endParity;    // CSV: delimiters from the first record to the end of the data, mod 2
+  uint32_t endParityOf;  // the data length endParity was counted for, plus 1 (0: not counted)
   TableCursorOps opsCopy;
 };
 
@@ -199,8 +201,15 @@ void SplitFieldArrays(void* block, uint16_t n, orm::FieldDesc** physical, orm::F
 // `recordLength` bytes and n fields, and room for the largest of the
 // `count` logical values (a line is rebuilt through it value by value).
 uint32_t ScratchBytes(uint16_t recordLength, uint16_t n, const orm::FieldDesc* logical, uint16_t count);
-// Replaces the work block by one whose scratch record holds `scratchBytes`;
-// on failure the old block stays.
+// The work area: the bytes of the work block before the scratch record, at
+// least kWorkArea and never less than the scratch record, so that a record
+// image built there (a filter image) never reaches into the scratch record
+// that rebuilds it.
+inline uint32_t WorkAreaBytes(const orm::TableCursor* cursor) {
+  return static_cast<uint32_t>(cursor->scratchRecord - cursor->workBlock);
+}
+// Replaces the work block by one whose scratch record holds `scratchBytes`
+// and whose work area holds as much; on failure the old block stays.
 uint16_t AllocWorkBlock(orm::TableCursor* cursor, uint32_t scratchBytes);
 // The same, only when the scratch record holds less than `scratchBytes`.
 uint16_t GrowWorkBlock(orm::TableCursor* cursor, uint32_t scratchBytes);

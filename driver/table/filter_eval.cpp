@@ -11,6 +11,11 @@ namespace table {
 uint16_t EvaluateFilters(orm::TableCursor* cursor, void* record, uint16_t length, int32_t recordsBefore) {
   const char* line = cursor->textFile->buffer;
   void* image = record;
+  // An image made here goes into the work area, which must hold all of it
+  // without reaching the scratch record a delimited line is rebuilt through.
+  if ((!cursor->fixedFormat || image == nullptr) &&
+      (cursor->workBlock == nullptr || RecordImageLength(cursor) > WorkAreaBytes(cursor)))
+    return orm::kNotPossible;
   if (!cursor->fixedFormat) {
     // A delimited record is rebuilt field by field into a fixed layout.
     auto delimitedPut = cursor->opsCopy.putField;

@@ -89,8 +89,7 @@ uint16_t TranslateLine(orm::TableCursor* cursor, const char* line, void* record,
   // A CSV record that does not fit the image (texts longer than their
   // fields, doubled delimiters) is rebuilt field by field, each text cut to
   // its field, rather than cut off with the fields after it.
-  if (cursor->csv && !(ended && length <= room))
-    return RebuildRecord(cursor, record, line, length);
+  if (cursor->csv && !(ended && length <= room)) return RebuildRecord(cursor, record, line, length);
   if (ended && length <= room) {
     std::memcpy(image, line, length);
     // A delimited field of the CSV dialect may hold line ends: the record

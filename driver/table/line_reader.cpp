@@ -26,6 +26,31 @@ uint16_t ByteAt(TextFile* file, uint32_t offset, char* byte) {
   return code;
 }
 
+// The first `c` in the `available` bytes at data offset p (`text`), or null.
+// The last search's answer stands while it covers the bytes asked about and
+// the data has not changed.
+const char* FirstOf(TextFile* file, orm::ByteSearch& memo, char c, uint32_t p, const char* text,
+                    uint32_t available) {
+  const uint32_t high = p + available;
+  if (memo.high == high && memo.low <= p && p <= memo.at && memo.changes == file->changeCount)
+    return memo.at < high ? text + (memo.at - p) : nullptr;
+  const auto* found = static_cast<const char*>(std::memchr(text, c, available));
+  memo = {p, high, found != nullptr ? p + static_cast<uint32_t>(found - text) : high, file->changeCount};
+  return found;
+}
+
+// The last `c` in the `span` bytes at data offset low (`text`), or null.
+const char* LastOf(TextFile* file, orm::ByteSearch& memo, char c, uint32_t low, const char* text,
+                   uint32_t span) {
+  const uint32_t high = low + span;
+  if (memo.high != 0 && memo.low == low && high <= memo.high && memo.changes == file->changeCount &&
+      (memo.at == memo.high || memo.at < high))
+    return memo.at == memo.high ? nullptr : text + (memo.at - low);
+  const auto* found = static_cast<const char*>(memrchr(text, c, span));
+  memo = {low, high, found != nullptr ? low + static_cast<uint32_t>(found - text) : high, file->changeCount};
+  return found;
+}
+
 }  // namespace
 
 uint16_t GrowLineBuffer(TextFile* file, uint32_t size) {
@@ -87,7 +112,7 @@ uint16_t ReadLineInto(TextFile* file, uint32_t offset, uint32_t into, uint32_t* 
       done = true;
     } else {
       // The first CR or LF ends the line; a CR takes the LF right after it.
-      const auto* cr = static_cast<const char*>(std::memchr(text, kCR, available));
+      const char* cr = FirstOf(file, file->crAhead, kCR, p, text, available);
       const uint32_t beforeCR = cr != nullptr ? static_cast<uint32_t>(cr - text) : available;
       const auto* lf = static_cast<const char*>(std::memchr(text, kLF, beforeCR));
       if (lf != nullptr) {
@@ -169,8 +194,8 @@ uint16_t PrevLineLength(TextFile* file, uint32_t offset, uint16_t* length, uint3
       // LF, found with two reverse searches rather than byte by byte.
       const char* from = block + (low - blockStart);
       const size_t span = p - low;
-      const auto* cr = static_cast<const char*>(memrchr(from, kCR, span));
-      const auto* lf = static_cast<const char*>(memrchr(from, kLF, span));
+      const char* cr = LastOf(file, file->crBehind, kCR, low, from, static_cast<uint32_t>(span));
+      const char* lf = LastOf(file, file->lfBehind, kLF, low, from, static_cast<uint32_t>(span));
       const char* stop = cr == nullptr ? lf : (lf == nullptr || cr > lf ? cr : lf);
       const auto passed = static_cast<uint32_t>(stop != nullptr ? from + span - stop - 1 : span);
       if (count != nullptr)

@@ -106,10 +106,41 @@ uint16_t ReadRecordText(TableCursor* cursor, uint32_t offset, uint16_t* length) 
   return orm::kOk;
 }
 
+// The parity of the delimiters between the first record and the end of
+// the data, counted once for each length of the data.
+uint16_t EndParity(TableCursor* cursor, uint32_t* parity) {
+  TextFile* file = cursor->textFile;
+  const uint32_t end = RecordsEnd(file);
+  if (cursor->endParityOf != end + 1) {
+    uint32_t count = 0;
+    BlockPin pin(file);
+    for (uint32_t p = cursor->firstRecord; p < end;) {
+      const uint16_t code = pin.Get(BlockOf(p));
+      if (code != orm::kOk) return code;
+      const uint32_t available = std::min<uint32_t>(orm::kBlockSize - InBlock(p), end - p);
+      count += CountOf(pin.data() + InBlock(p), available, cursor->delimiter);
+      p += available;
+    }
+    cursor->endParity = count % 2;
+    cursor->endParityOf = end + 1;
+  }
+  *parity = cursor->endParity;
+  return orm::kOk;
+}
+
 uint16_t PrevRecordLength(TableCursor* cursor, uint32_t offset, uint16_t* length) {
   TextFile* file = cursor->textFile;
   const uint32_t floor = std::min<uint32_t>(cursor->firstRecord, offset);
   if (!Quoting(cursor)) return PrevLineLength(file, offset, length, floor);
+  // A record boundary has an even count of delimiters before it, except
+  // the end of the data, which ends the last record whatever its count:
+  // from there the record starts where the count since is of the same
+  // parity as the whole.
+  uint32_t target = 0;
+  if (offset >= RecordsEnd(file)) {
+    const uint16_t code = EndParity(cursor, &target);
+    if (code != orm::kOk) return code;
+  }
   uint32_t total = 0;
   uint32_t delimiters = 0;
   for (;;) {
@@ -120,7 +151,7 @@ uint16_t PrevRecordLength(TableCursor* cursor, uint32_t offset, uint16_t* length
     total += line;
     delimiters += count;
     if (total > orm::kLongLineBuffer) return orm::kLineTooLong;
-    if (line == 0 || delimiters % 2 == 0 || offset - total <= floor) break;
+    if (line == 0 || delimiters % 2 == target || offset - total <= floor) break;
   }
   *length = static_cast<uint16_t>(total);
   return orm::kOk;

@@ -70,6 +70,8 @@ uint16_t ReadRange(TextFile* file, uint32_t first, void* buffer, uint16_t count,
     const uint32_t to = std::min(start + wanted, pendingEnd);
     std::memcpy(bytes + (from - start), file->pending + (from - file->diskSize), to - from);
   }
+  // Bytes read anew may differ from what was worked out from them before.
+  ++file->changeCount;
   return orm::kOk;
 }
 

@@ -33,6 +33,16 @@ struct FieldConverterPair {
   FieldConverterFn format;
 };
 
+// A search for one character in the data bytes [low, high), as made for the
+// text file's `changeCount` `changes`: the first (or last) one found is at
+// `at`, which is `high` when there is none. high 0: no search made.
+struct ByteSearch {
+  uint32_t low;
+  uint32_t high;
+  uint32_t at;
+  uint32_t changes;
+};
+
 struct TextFile {
   const TextFileOpsTable* ops;  // first: the block cache finds the block operations here
   uint32_t endBlock;            // block (from 1) that holds the end of the file
@@ -81,9 +91,16 @@ struct TextFile {
   uint32_t recordsEnd;
   uint32_t recordsEndOf;
   uint16_t recordsEndKnown;
-  // Counts the blocks released modified: what was worked out from the bytes
-  // for an earlier count may no longer hold.
+  // Counts the blocks released modified and the reads of blocks from the
+  // file: what was worked out from the bytes for an earlier count may no
+  // longer hold.
   uint32_t changeCount;
+  // The last searches for a line end character in a block's bytes, kept so
+  // that lines ending in one kind of line end are not searched for the
+  // other kind across the rest of the block once a line.
+  ByteSearch crAhead;   // the first CR
+  ByteSearch crBehind;  // the last CR
+  ByteSearch lfBehind;  // the last LF
   // The first line end of the data (0 while none is known) and the UTF-8
   // byte-order mark at its start; `noEndMark` keeps the Ctrl-Z from being
   // written behind the data (tables whose lines end in LF alone).

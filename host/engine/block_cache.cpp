@@ -188,8 +188,9 @@ uint16_t BlockCache::Get(uint32_t block, uint16_t* pin, void** data) {
     if (viaScratch) std::memcpy(Data(taken[i]), buffer + size_t{i} * kBlockSize, kBlockSize);
     slots_[taken[i]] = Slot{start + i, kNil, kNil, 0, 0, 0};
     index_.Insert(start + i, taken[i]);
-    // The blocks read ahead enter the LRU list so that the one nearest to
-    // the block asked for is evicted last.
+    // The blocks read ahead or behind enter the LRU list in ascending order
+    // of their numbers: behind, the one a backward scan needs next is
+    // evicted last.
     if (start + i == block)
       wanted = taken[i];
     else if (!backward)

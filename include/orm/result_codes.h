@@ -46,15 +46,14 @@ inline constexpr uint16_t kTableExists = 0x3304;  // create without overwrite ov
 inline constexpr uint16_t kLineEndInText =
     0x3310;  // a text holding CR or LF where the dialect cannot carry it
 inline constexpr uint16_t kTextReadsBack = 0x3311;      // a delimited text that would read back differently
-inline constexpr uint16_t kTextsCut = 0x3312;           // a scanned text was longer than its field
 inline constexpr uint16_t kSniffEmpty = 0x3318;         // the sniffer found no line of data
 inline constexpr uint16_t kSniffBinary = 0x3319;        // the sniffer found NUL bytes: not a text file
 inline constexpr uint16_t kSchemaNotReplaced = 0x3305;  // the old schema could not be removed
 inline constexpr uint16_t kFileTooLarge = 0x3306;       // a position past 2 GB: no 32-bit offset
-inline constexpr uint16_t kWriterElsewhere = 0x3320;  // the writer lock is held by another open of the file
-inline constexpr uint16_t kNoSpace = 0x3321;          // the file system refuses to grow the file
-inline constexpr uint16_t kFileShrunk = 0x3322;       // the data file is shorter than the driver knew
-inline constexpr uint16_t kFileReplaced = 0x3323;     // the data file was deleted or replaced while open
+inline constexpr uint16_t kWriterElsewhere = 0x3320;    // the writer lock is held by another open of the file
+inline constexpr uint16_t kNoSpace = 0x3321;            // the file system refuses to grow the file
+inline constexpr uint16_t kFileShrunk = 0x3322;         // the data file is shorter than the driver knew
+inline constexpr uint16_t kFileReplaced = 0x3323;       // the data file was deleted or replaced while open
 
 // The engine's own codes; the text file layer maps the three file codes.
 inline constexpr uint16_t kEngFileNotFound = 0x2B02;
@@ -112,7 +111,6 @@ inline constexpr ResultEntry kResultTable[] = {
     {kTableExists, "the data file already exists"},
     {kLineEndInText, "a text holds a line end, which this table's dialect cannot write"},
     {kTextReadsBack, "a text would read back differently in this delimited table (use the CSV dialect)"},
-    {kTextsCut, "texts longer than their field were cut"},
     {kSniffEmpty, "the file holds no line of data"},
     {kSniffBinary, "the file holds NUL bytes: it is not a text file"},
     {kSchemaNotReplaced, "the schema file cannot be replaced: access was refused"},

@@ -101,7 +101,6 @@ static inline void OrmSet32(OrmLe32* p, uint32_t v) {
 #define ORM_FILE_TOO_LARGE 0x3306      /* a position past 2 GB: no 32-bit offset */
 #define ORM_LINE_END_IN_TEXT 0x3310    /* a text holding CR or LF where the dialect cannot carry it */
 #define ORM_TEXT_READS_BACK 0x3311     /* a delimited text that would read back differently */
-#define ORM_TEXTS_CUT 0x3312           /* a scanned text was longer than its field */
 #define ORM_SNIFF_EMPTY 0x3318         /* the sniffer found no line of data */
 #define ORM_SNIFF_BINARY 0x3319        /* the sniffer found NUL bytes: not a text file */
 #define ORM_WRITER_ELSEWHERE 0x3320    /* another process has the table open for writing */

@@ -7,8 +7,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "engine.h"
-#include "orm/client_context.h"
 #include "orm/result_codes.h"
 #include "orm/type_codes.h"
 #include "session.h"
@@ -36,39 +34,6 @@ std::string Reason(const orm::FieldDesc& phys) {
     default:
       return "does not read";
   }
-}
-
-// The driver reads a number's leading part and turns letters into blanks,
-// and reads any logical that is not T or Y as false; a check holds the text
-// to the forms the driver writes.
-bool StrictNumber(const std::string& text, bool whole) {
-  const auto* block = static_cast<const uint8_t*>(Eng().currentContext());
-  const uint8_t* number = block + orm::context::kNumberFormat;
-  const char decimal = number[orm::context::kDecimalSeparator] != 0
-                           ? static_cast<char>(number[orm::context::kDecimalSeparator])
-                           : '.';
-  const char thousands = static_cast<char>(number[orm::context::kThousandSeparator]);
-  size_t i = 0;
-  if (i < text.size() && text[i] == '$') ++i;
-  if (i < text.size() && (text[i] == '-' || text[i] == '+')) ++i;
-  bool digits = false, point = false;
-  for (; i < text.size(); ++i) {
-    const char c = text[i];
-    if (c >= '0' && c <= '9') {
-      digits = true;
-    } else if (c == decimal && !point && !whole) {
-      point = true;
-    } else if (c == thousands && thousands != 0 && !point && digits) {
-    } else if (c == '-' && i + 1 == text.size() && digits) {
-    } else {
-      return false;
-    }
-  }
-  return digits;
-}
-
-bool StrictLogical(const std::string& text) {
-  return text.size() == 1 && std::strchr("TtFfYyNn", text[0]) != nullptr;
 }
 
 // Why a value that the driver did read is still not in its field's form;

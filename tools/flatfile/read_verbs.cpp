@@ -172,6 +172,8 @@ int Export(orm::DriverObject* driver, const ExportOptions& options) {
     if (out != stdout) std::fclose(out);
     return kExitFailed;
   }
+  ScanOptions scan = options.scan;
+  scan.outputFd = fileno(out);
   std::unique_ptr<RowWriter> writer = options.format == "json"  ? JsonWriter(out)
                                       : options.format == "tsv" ? TsvWriter(out)
                                                                 : CsvWriter(',', true, out);
@@ -182,7 +184,7 @@ int Export(orm::DriverObject* driver, const ExportOptions& options) {
   std::vector<Cell> cells(shown);
   std::string bad;
   uint64_t line = 0;
-  const bool ok = Scan(&table, options.scan, [&] {
+  const bool ok = Scan(&table, scan, [&] {
     ++line;
     for (size_t i = 0; i < shown; ++i) {
       const Value v = table.Get(static_cast<uint16_t>(i + 1));

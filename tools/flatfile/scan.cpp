@@ -20,13 +20,14 @@ namespace {
 // a file, not to the terminal itself or into a pipe.
 class Progress {
  public:
-  Progress(bool wanted, const std::string& path) {
+  Progress(bool wanted, int outputFd, const std::string& path) {
     struct stat out {};
-    enabled_ = wanted && ::isatty(2) && !::isatty(1) && ::fstat(1, &out) == 0 && !S_ISFIFO(out.st_mode);
+    enabled_ = wanted && ::isatty(2) && !::isatty(outputFd) && ::fstat(outputFd, &out) == 0 &&
+               !S_ISFIFO(out.st_mode);
     struct stat data {};
     if (enabled_ && ::stat(DataFilePath(path).c_str(), &data) == 0)
       size_ = static_cast<uint64_t>(data.st_size);
-    start_ = next_ = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+    next_ = std::chrono::steady_clock::now() + std::chrono::seconds(1);
   }
   ~Progress() {
     if (shown_) std::fprintf(stderr, "\r%40s\r", "");
@@ -51,7 +52,7 @@ class Progress {
   bool enabled_ = false;
   bool shown_ = false;
   uint64_t size_ = 0;
-  std::chrono::steady_clock::time_point start_, next_;
+  std::chrono::steady_clock::time_point next_;
 };
 
 }  // namespace
@@ -91,7 +92,7 @@ bool Scan(Table* table, const ScanOptions& options, const std::function<bool()>&
     const int32_t distance = static_cast<int32_t>(options.offset);
     code = ops->relativeRecord(cursor, options.backward ? -distance : distance, 0, nullptr, nullptr, 0, 0);
   }
-  Progress progress(options.progress, table->path());
+  Progress progress(options.progress, options.outputFd, table->path());
   uint64_t rows = 0;
   while (code == orm::kOk && (options.limit == 0 || rows < options.limit)) {
     code = options.backward ? ops->priorRecord(cursor, 0, table->record(), nullptr)

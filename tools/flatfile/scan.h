@@ -19,7 +19,8 @@ struct ScanOptions {
   uint64_t limit = 0;   // 0: all
   std::vector<WhereClause> where;
   std::vector<std::string> fields;  // empty: all, in table order
-  bool progress = true;             // on stderr, when it is a terminal and stdout is not
+  bool progress = true;             // on stderr, when it is a terminal and the output is a file
+  int outputFd = 1;                 // where the records go
 };
 
 // Opens nothing: narrows and filters an open table as the options say.

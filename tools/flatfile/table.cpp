@@ -6,6 +6,7 @@
 
 #include <strings.h>
 #include <algorithm>
+#include <cctype>
 
 #include <cstring>
 #include <filesystem>
@@ -15,6 +16,7 @@
 #include "orm/result_codes.h"
 #include "orm/type_codes.h"
 #include "session.h"
+#include "table_settings.h"
 
 namespace tool {
 namespace {
@@ -58,19 +60,6 @@ std::string SchemaValue(const std::string& dataPath, const char* key, const char
   return found.empty() ? other : found;
 }
 
-bool OneCharacter(const std::string& text, const char* what, char* out, std::string* error) {
-  if (text == "\\t") {
-    *out = '\t';
-    return true;
-  }
-  if (text.size() != 1) {
-    *error = std::string(what) + " '" + text + "' is not one character (\\t for a tab)";
-    return false;
-  }
-  *out = text[0];
-  return true;
-}
-
 }  // namespace
 
 std::string AbsolutePath(const std::string& path) {
@@ -86,56 +75,49 @@ std::string DataFilePath(const std::string& path) {
 }
 
 bool TypeNameFor(const TableOptions& o, const std::string& path, std::string* typeName, std::string* error) {
-  if (!o.type.empty()) {
-    *typeName = o.type;
-    return true;
-  }
-  std::string dialect = o.dialect, header = o.header, separator = o.separator, delimiter = o.delimiter;
-  const bool anyFlag =
-      !dialect.empty() || !header.empty() || !separator.empty() || !delimiter.empty() || !o.layout.empty();
-  const std::string data = DataFilePath(AbsolutePath(path));
+  std::string dialect = o.dialect, header = o.header, separator = o.separator;
+  const bool anyFlag = !o.type.empty() || !dialect.empty() || !header.empty() || !separator.empty() ||
+                       !o.delimiter.empty() || !o.layout.empty();
   // A .csv or .tsv file without schema and without flags reads as what its
   // name says, with its field names in the first line.
-  if (!anyFlag && !HasSchema(data)) {
+  if (!anyFlag && !HasSchema(DataFilePath(AbsolutePath(path)))) {
+    const std::string data = DataFilePath(AbsolutePath(path));
     if (EndsWith(data, ".csv")) {
       dialect = "csv", header = "yes", separator = ",";
     } else if (EndsWith(data, ".tsv")) {
       dialect = "csv", header = "yes", separator = "\\t";
     }
   }
-  if (!dialect.empty() && dialect != "csv" && dialect != "flat") {
-    *error = "dialect '" + dialect + "' is not csv or flat";
-    return false;
-  }
-  if (!header.empty() && header != "yes" && header != "no") {
-    *error = "header '" + header + "' is not yes or no";
-    return false;
-  }
-  if (!o.layout.empty() && o.layout != "scan" && o.layout != "firstline") {
-    *error = "layout '" + o.layout + "' is not scan or firstline";
-    return false;
-  }
-  const bool delimited = !separator.empty() || !delimiter.empty() || dialect == "csv";
-  if (!delimited) {
-    if (header == "yes" || o.layout == "scan") {
-      *error = "header and layout apply to a delimited table: give a separator";
+  flatfile::TableSettings settings;
+  const std::pair<const char*, const std::string*> given[] = {
+      {"type", &o.type},     {"separator", &separator}, {"delimiter", &o.delimiter},
+      {"dialect", &dialect}, {"header", &header},       {"layout", &o.layout}};
+  for (const auto& [name, value] : given) {
+    std::string why;
+    if (!value->empty() && !flatfile::SetTableSetting(name, *value, &settings, &why)) {
+      *error = "--" + why;
       return false;
     }
-    *typeName = "FLATFILE";
-    return true;
   }
-  char sep = ',', del = dialect == "csv" ? '"' : '\0';
-  if (!separator.empty() && !OneCharacter(separator, "separator", &sep, error)) return false;
-  if (!delimiter.empty() && !OneCharacter(delimiter, "delimiter", &del, error)) return false;
-  std::string name = "FLATFILE-";
-  if (del != '\0') name += del;
-  name += '-';
-  name += sep;
-  if (dialect == "csv") name += "+csv";
-  if (header == "yes") name += "+header";
-  if (o.layout == "scan") name += "+scan";
-  *typeName = name;
+  *typeName = flatfile::TableTypeName(settings);
   return true;
+}
+
+TypeParts PartsOf(const std::string& typeName) {
+  TypeParts parts;
+  const size_t first = typeName.find('-');
+  if (first == std::string::npos || first + 1 >= typeName.size()) return parts;
+  size_t at = first + 1;
+  if (typeName[at] != '-') parts.delimiter = typeName[at++];
+  if (at >= typeName.size() || typeName[at] != '-') return parts;
+  ++at;
+  if (at >= typeName.size()) return parts;
+  parts.delimited = true;
+  parts.separator = typeName[at];
+  const std::string words = typeName.substr(at + 1);
+  parts.csv = words.find("+csv") != std::string::npos;
+  parts.header = words.find("+header") != std::string::npos;
+  return parts;
 }
 
 Table::~Table() {
@@ -174,12 +156,10 @@ bool Table::Open(const std::string& path, const TableOptions& options, bool writ
     separator_ = sep.empty() ? ',' : (sep == "\\t" ? '\t' : sep[0]);
     delimiter_ = del.empty() ? '\0' : del[0];
     csvQuotes_ = strcasecmp(SchemaValue(data, "Dialect", "Dialect").c_str(), "csv") == 0;
-  } else if (typeName.size() > 9 && typeName.compare(0, 9, "FLATFILE-") == 0) {
-    const size_t second = typeName.find('-', 9);
-    delimiter_ = second == 9 ? '\0' : typeName[9];
-    const size_t at = second == 9 ? 10 : 11;
-    separator_ = at < typeName.size() ? typeName[at] : ',';
-    csvQuotes_ = typeName.find("+csv") != std::string::npos;
+  } else if (const TypeParts parts = PartsOf(typeName); parts.delimited) {
+    separator_ = parts.separator;
+    delimiter_ = parts.delimiter;
+    csvQuotes_ = parts.csv;
   }
   code = driver_->ops->openTable(driver_, database_, base.c_str(), typeName.c_str(), nullptr, nullptr, 0,
                                  write ? 0 : 1, 1, 0, 0, &cursor_);
@@ -281,7 +261,8 @@ Value Table::Get(uint16_t n) {
     return v;
   }
   if (blank) return Value{};
-  return FromEngine(logical_[n - 1u], physical_[n - 1u].units2.get(), value_.data());
+  return FromEngine(logical_[n - 1u], physical_[n - 1u].units2.get(), value_.data(),
+                    fixed_ ? TrailingBlanks::kDrop : TrailingBlanks::kKeep);
 }
 
 std::string Table::Text(uint16_t n) {
@@ -336,31 +317,56 @@ std::string Table::RawText(uint16_t n) const {
   return text.substr(start);
 }
 
-bool Table::Put(uint16_t n, const std::string& text, std::string* error) {
+bool Table::ReadValue(uint16_t n, const std::string& text, char* out, std::string* error) {
   const orm::FieldDesc& logical = logical_[n - 1u];
+  const orm::FieldDesc& phys = physical_[n - 1u];
+  if (logical.type.get() == orm::kEngText && text.size() > phys.units1.get()) {
+    *error = "'" + text + "' is longer than the field's " + std::to_string(phys.units1.get()) + " characters";
+    return false;
+  }
+  bool read = ParsePlain(logical, text, out);
+  if (read && logical.type.get() == orm::kEngFloat) {
+    // The field keeps its decimals only: more digits would be rounded away.
+    const size_t point = text.find('.');
+    if (point != std::string::npos) {
+      size_t end = point + 1;
+      while (end < text.size() && std::isdigit(static_cast<unsigned char>(text[end]))) ++end;
+      const std::string fraction = text.substr(point + 1, end - point - 1);
+      const size_t kept = phys.units2.get();
+      if (fraction.size() > kept && fraction.find_first_not_of('0', kept) != std::string::npos) {
+        *error = "'" + text + "' has more decimals than the field's " + std::to_string(kept);
+        return false;
+      }
+    }
+  }
+  // The client's own format, as the driver reads the file; but the driver's
+  // number and logical reading takes any text, so those must first be in
+  // the form it writes.
+  const uint16_t type = phys.type.get();
+  const bool numeric =
+      type == orm::kNumeric || type == orm::kLong || type == orm::kFloat || type == orm::kMoney;
+  const bool whole = phys.units2.get() == 0 && type != orm::kFloat && type != orm::kMoney;
+  const bool formed = numeric                 ? StrictNumber(text, whole)
+                      : type == orm::kLogical ? StrictLogical(text)
+                                              : true;
+  if (!read && formed && parse_[n - 1u] != nullptr && logical.type.get() != orm::kEngText) {
+    std::string copy = text;
+    copy.resize(std::max<size_t>(copy.size(), phys.units1.get()) + 1, '\0');
+    read =
+        parse_[n - 1u](copy.data(), out, static_cast<uint16_t>(text.size()), phys.units2.get()) == orm::kOk;
+  }
+  if (!read) *error = "'" + text + "' is not a value of its type";
+  return read;
+}
+
+bool Table::Put(uint16_t n, const std::string& text, std::string* error) {
   const orm::FieldDesc& phys = physical_[n - 1u];
   uint16_t code = orm::kOk;
   if (text.empty()) {
     code = cursor_->ops->putField(cursor_, n, record_.data(), nullptr);
   } else {
     std::fill(value_.begin(), value_.end(), '\0');
-    if (logical.type.get() == orm::kEngText && text.size() > phys.units1.get()) {
-      *error =
-          "'" + text + "' is longer than the field's " + std::to_string(phys.units1.get()) + " characters";
-      return false;
-    }
-    bool read = ParsePlain(logical, text, value_.data());
-    if (!read && parse_[n - 1u] != nullptr && logical.type.get() != orm::kEngText) {
-      // The client's own format, as the driver reads the file.
-      std::string copy = text;
-      copy.resize(std::max<size_t>(copy.size(), phys.units1.get()) + 1, '\0');
-      read = parse_[n - 1u](copy.data(), value_.data(), static_cast<uint16_t>(text.size()),
-                            phys.units2.get()) == orm::kOk;
-    }
-    if (!read) {
-      *error = "'" + text + "' is not a value of its type";
-      return false;
-    }
+    if (!ReadValue(n, text, value_.data(), error)) return false;
     code = cursor_->ops->putField(cursor_, n, record_.data(), value_.data());
   }
   if (code == orm::kValueTooWide) {

@@ -32,6 +32,16 @@ struct TableOptions {
 bool TypeNameFor(const TableOptions& options, const std::string& path, std::string* typeName,
                  std::string* error);
 
+// What a table type name says: "FLATFILE", or "FLATFILE-d-s" / "FLATFILE--s"
+// with words such as "+csv" and "+header" after the separator.
+struct TypeParts {
+  bool delimited = false;
+  char separator = ',';
+  char delimiter = '\0';  // none
+  bool csv = false, header = false;
+};
+TypeParts PartsOf(const std::string& typeName);
+
 // The path made absolute against the directory the tool started in.
 std::string AbsolutePath(const std::string& path);
 // The data file a table name stands for: the name, with ".txt" when it has
@@ -81,6 +91,9 @@ class Table {
   // "." numbers and true/false, else the client's own formats as the driver
   // reads them. Empty text is a blank field. False with `error` in words.
   bool Put(uint16_t n, const std::string& text, std::string* error);
+  // The engine value of `text` for field `n`, read as Put reads it, into
+  // `out` (room for the field's logical length). False with `error`.
+  bool ReadValue(uint16_t n, const std::string& text, char* out, std::string* error);
 
   // The driver's parse converter of field `n` (logical), for the client's
   // formats; null when it has none.

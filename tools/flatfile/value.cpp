@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "engine.h"
+#include "orm/client_context.h"
 #include "orm/le.h"
 #include "orm/type_codes.h"
 
@@ -83,13 +84,14 @@ bool ReadIsoTime(const std::string& text, size_t at, uint32_t* time) {
 
 }  // namespace
 
-Value FromEngine(const orm::FieldDesc& logical, int decimals, const char* bytes) {
+Value FromEngine(const orm::FieldDesc& logical, int decimals, const char* bytes, TrailingBlanks blanks) {
   Value v;
   switch (logical.type.get()) {
     case orm::kEngText:
       v.kind = Value::kText;
       v.text.assign(bytes, strnlen(bytes, logical.length));
-      while (!v.text.empty() && v.text.back() == ' ') v.text.pop_back();
+      if (blanks == TrailingBlanks::kDrop)
+        while (!v.text.empty() && v.text.back() == ' ') v.text.pop_back();
       break;
     case orm::kEngShort:
       v.kind = Value::kInteger;
@@ -228,6 +230,8 @@ bool ParsePlain(const orm::FieldDesc& logical, const std::string& text, char* ou
       return true;
     }
     case orm::kEngFloat: {
+      // Decimal text only: strtod would also take "0x10", "inf" and "nan".
+      if (text.find_first_not_of("0123456789+-.eE ") != std::string::npos) return false;
       const double d = std::strtod(begin, &end);
       if (end == begin || *end != '\0' || errno != 0 || !std::isfinite(d)) return false;
       std::memcpy(out, &d, sizeof d);
@@ -272,6 +276,36 @@ bool ParsePlain(const orm::FieldDesc& logical, const std::string& text, char* ou
     default:
       return false;
   }
+}
+
+bool StrictNumber(const std::string& text, bool whole) {
+  const auto* block = static_cast<const uint8_t*>(Eng().currentContext());
+  const uint8_t* number = block + orm::context::kNumberFormat;
+  const char decimal = number[orm::context::kDecimalSeparator] != 0
+                           ? static_cast<char>(number[orm::context::kDecimalSeparator])
+                           : '.';
+  const char thousands = static_cast<char>(number[orm::context::kThousandSeparator]);
+  size_t i = 0;
+  if (i < text.size() && text[i] == '$') ++i;
+  if (i < text.size() && (text[i] == '-' || text[i] == '+')) ++i;
+  bool digits = false, point = false;
+  for (; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c >= '0' && c <= '9') {
+      digits = true;
+    } else if (c == decimal && !point && !whole) {
+      point = true;
+    } else if (c == thousands && thousands != 0 && !point && digits) {
+    } else if (c == '-' && i + 1 == text.size() && digits) {
+    } else {
+      return false;
+    }
+  }
+  return digits;
+}
+
+bool StrictLogical(const std::string& text) {
+  return text.size() == 1 && std::strchr("TtFfYyNn", text[0]) != nullptr;
 }
 
 }  // namespace tool

@@ -22,8 +22,13 @@ struct Value {
   uint16_t code = 0;  // kError: the driver's result
 };
 
+// How a text value's trailing blanks are taken: a fixed table pads its texts
+// to the field's width, a delimited one holds them as written.
+enum class TrailingBlanks { kDrop, kKeep };
+
 // The value of an engine field (the logical descriptor) from its bytes.
-Value FromEngine(const orm::FieldDesc& logical, int decimals, const char* bytes);
+Value FromEngine(const orm::FieldDesc& logical, int decimals, const char* bytes,
+                 TrailingBlanks blanks = TrailingBlanks::kDrop);
 
 // Text for people and for CSV: ISO 8601 dates and times, "." as decimal point,
 // true/false, "" for blank.
@@ -39,5 +44,13 @@ bool AlignsRight(const Value& value);
 // type; false when the text is not in that form (the caller may then try the
 // client's own format).
 bool ParsePlain(const orm::FieldDesc& logical, const std::string& text, char* out);
+
+// The driver reads a number's leading part and turns letters into blanks,
+// and reads any logical that is not T or Y as false. These hold text to the
+// forms the driver writes: a number in the client's number format (sign,
+// digits, thousand separators, one decimal separator unless `whole`, a
+// leading "$" or a trailing minus), a logical of one of T, F, Y, N.
+bool StrictNumber(const std::string& text, bool whole);
+bool StrictLogical(const std::string& text);
 
 }  // namespace tool

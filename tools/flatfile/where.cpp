@@ -158,14 +158,10 @@ bool AddFilters(Table* table, const std::vector<WhereClause>& clauses, std::stri
       }
       if (!test->operandBlank) {
         // The operand reads as a value of the field's type.
-        if (!ParsePlain(logical, clause.value, test->value.data())) {
-          std::string copy = clause.value;
-          copy.resize(copy.size() + phys.units1.get() + 1, '\0');
-          if (test->parse(copy.data(), test->value.data(), static_cast<uint16_t>(clause.value.size()),
-                          test->decimals) != orm::kOk) {
-            *error = "--where: '" + clause.value + "' is not a value of field " + clause.field + "'s type";
-            return false;
-          }
+        std::string why;
+        if (!table->ReadValue(n, clause.value, test->value.data(), &why)) {
+          *error = "--where " + clause.field + ": " + why;
+          return false;
         }
         test->operand = FromEngine(logical, test->decimals, test->value.data());
       }

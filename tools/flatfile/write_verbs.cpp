@@ -23,12 +23,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct TypeSpec {
+struct TypeRow {
   const char* word;
   uint16_t type;
   uint16_t width, decimals;  // defaults; width 0: must be given
 };
-constexpr TypeSpec kTypes[] = {
+constexpr TypeRow kTypes[] = {
     {"char", orm::kCharacter, 0, 0},  {"text", orm::kCharacter, 0, 0}, {"number", orm::kNumeric, 6, 0},
     {"numeric", orm::kNumeric, 6, 0}, {"long", orm::kLong, 11, 0},     {"float", orm::kFloat, 12, 2},
     {"money", orm::kMoney, 12, 2},    {"bool", orm::kLogical, 1, 0},   {"logical", orm::kLogical, 1, 0},
@@ -61,17 +61,17 @@ bool ParseFieldList(const std::string& list, std::vector<orm::FieldDesc>* out, s
           "field '" + item + "': a name of 1 to 31 characters without blanks, '=' or brackets comes first";
       return false;
     }
-    const TypeSpec* spec = nullptr;
-    for (const TypeSpec& t : kTypes)
-      if (strcasecmp(t.word, type.c_str()) == 0) spec = &t;
-    if (spec == nullptr) {
+    const TypeRow* row = nullptr;
+    for (const TypeRow& t : kTypes)
+      if (strcasecmp(t.word, type.c_str()) == 0) row = &t;
+    if (row == nullptr) {
       *error = "field '" + item + "': type '" + type +
                "' is not one of char, number, long, float, money, bool, date, time, timestamp";
       return false;
     }
     orm::FieldDesc f{};
     std::strncpy(f.name, name.c_str(), sizeof f.name - 1);
-    uint16_t width = spec->width, decimals = spec->decimals;
+    uint16_t width = row->width, decimals = row->decimals;
     if (!size.empty()) {
       const size_t dot = size.find('.');
       if (!ReadNumber(size.substr(0, dot), &width) ||
@@ -89,7 +89,7 @@ bool ParseFieldList(const std::string& list, std::vector<orm::FieldDesc>* out, s
       return false;
     }
     f.number = static_cast<uint16_t>(out->size() + 1);
-    f.type = spec->type;
+    f.type = row->type;
     f.units1 = width;
     f.units2 = decimals;
     f.offset = offset;
@@ -137,7 +137,7 @@ void WriteAll(const fs::path& p, const std::string& bytes) {
 
 // The schema keys the create entry does not write: the delimited format and
 // the keys of real-world files, right after the format entry.
-bool CompleteSchema(const fs::path& schema, const TableOptions& o, const std::string& lineEnd,
+bool CompleteSchema(const fs::path& schema, const TypeParts& parts, const std::string& lineEnd,
                     std::string* error) {
   const std::string text = ReadAll(schema);
   const std::string fixed = "Filetype=Fixed\r\n";
@@ -146,21 +146,18 @@ bool CompleteSchema(const fs::path& schema, const TableOptions& o, const std::st
     *error = schema.string() + ": the created schema has no format entry";
     return false;
   }
-  const bool csv = o.dialect == "csv";
-  const bool delimited = !o.separator.empty() || !o.delimiter.empty() || csv;
   std::string keys;
-  if (delimited) {
-    std::string sep = o.separator.empty() ? "," : o.separator;
-    std::string del = o.delimiter.empty() ? (csv ? "\"" : "") : o.delimiter;
-    if (sep == "\\t" && !csv) {
+  if (parts.delimited) {
+    if (parts.separator == '\t' && !parts.csv) {
       *error = "a tab separator needs the csv dialect in a schema (--dialect csv)";
       return false;
     }
     keys += "Filetype=Delimited\r\n";
-    if (!del.empty()) keys += "Delimiter=" + del + "\r\n";
-    keys += "Separator=" + sep + "\r\n";
-    if (csv) keys += "Dialect=CSV\r\n";
-    if (o.header == "yes") keys += "Header=Yes\r\n";
+    if (parts.delimiter != '\0') keys += std::string("Delimiter=") + parts.delimiter + "\r\n";
+    keys += parts.separator == '\t' ? std::string("Separator=\\t\r\n")
+                                    : std::string("Separator=") + parts.separator + "\r\n";
+    if (parts.csv) keys += "Dialect=CSV\r\n";
+    if (parts.header) keys += "Header=Yes\r\n";
   } else {
     keys += fixed;
   }
@@ -211,7 +208,8 @@ int Create(orm::DriverObject* driver, const CreateOptions& options) {
     ReportError(options.table + ": " + error);
     return kExitUsage;
   }
-  const bool delimited = typeName.size() > 8;
+  const TypeParts parts = PartsOf(typeName);
+  const bool delimited = parts.delimited;
   if (delimited)
     for (auto& f : fields) f.offset = 0;
   const fs::path data(DataFilePath(AbsolutePath(options.table)));
@@ -255,13 +253,11 @@ int Create(orm::DriverObject* driver, const CreateOptions& options) {
   madeSchema.replace_extension(".sch");
   bool ok = code == orm::kOk;
   if (!ok) ReportFailure(options.table + ": create", code, made.string());
-  if (ok) ok = CompleteSchema(madeSchema, options.tableOptions, options.lineEnd, &error);
-  if (ok && delimited && options.tableOptions.header == "yes") {
+  if (ok) ok = CompleteSchema(madeSchema, parts, options.lineEnd, &error);
+  if (ok && delimited && parts.header) {
     // The header line names the fields; it is never a record.
     std::string line;
-    char sep = options.tableOptions.separator == "\\t"  ? '\t'
-               : options.tableOptions.separator.empty() ? ','
-                                                        : options.tableOptions.separator[0];
+    const char sep = parts.separator;
     for (size_t i = 0; i < fields.size(); ++i) line += (i ? std::string(1, sep) : "") + fields[i].name;
     WriteAll(made, line + (options.lineEnd == "lf" ? "\n" : "\r\n"));
   }

@@ -5,14 +5,15 @@
 // stand-alone expression filters its reads too.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "fault_sweep.h"
 #include "filter_fixture.h"
+#include "layout/table_cursor.h"
 #include "orm/host_api.h"
 #include "orm/services.h"
-#include "layout/table_cursor.h"
 
 namespace {
 
@@ -136,6 +137,40 @@ TEST_F(FilterReading, DelimitedRecordsAreFilteredOnAFixedImage) {
   ASSERT_EQ(gCalls.size(), 3u);
   EXPECT_EQ(gCalls[0].image, "ann ");
   EXPECT_EQ(gCalls[1].image, "bob ");
+  EXPECT_EQ(Close(c), orm::kOk);
+}
+
+TEST_F(FilterReading, WideDelimitedRecordsAreFilteredOnTheWholeImage) {
+  // The image is wider than the cursor's work area: its fields past that
+  // point must still hold the record's own values while the filter runs.
+  // The last field lies before the wide one, so its value passes through
+  // the scratch record after the wide field is in the image.
+  dir_.Write("t.sch",
+             "[T]\r\nFiletype=Delimited\r\nSeparator=;\r\nCharSet=ascii\r\n"
+             "Field1=A,Char,12000,00,00\r\nField2=B,Char,7995,00,12000\r\n"
+             "Field3=C,Char,20000,00,20000\r\nField4=D,Char,5,00,19995\r\n");
+  dir_.Write("t.txt", "a1;x;p;d\r\na2;y;q;e\r\na3;x;q;d\r\na4;z;p;e\r\n");
+  CursorObject* c = OpenOrFail("t.txt");
+  struct Case {
+    uint16_t offset, width;
+    const char* operand;
+    Texts names;
+  } cases[] = {
+      {12000, 7995, "x", {"a1", "a3"}},
+      {20000, 20000, "q", {"a2", "a3"}},
+      {0, 12000, "a4", {"a4"}},
+      {19995, 5, "e", {"a2", "a4"}},
+  };
+  for (const Case& t : cases) {
+    orm::FilterNode* handle = AddExpression(c, Expression(t.offset, t.width, 1, t.operand));
+    for (const bool forward : {true, false}) {
+      Texts names;
+      for (const std::string& text : ReadAll(c, forward)) names.push_back(text.substr(0, 2));
+      if (!forward) std::reverse(names.begin(), names.end());
+      EXPECT_EQ(names, t.names) << t.offset << " " << t.operand << " " << forward;
+    }
+    EXPECT_EQ(c->ops->dropFilter(c, handle), orm::kOk);
+  }
   EXPECT_EQ(Close(c), orm::kOk);
 }
 

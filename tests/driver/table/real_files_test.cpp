@@ -4,6 +4,7 @@
 // the file plainly holds; writes go through the driver and are read back.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -140,6 +141,8 @@ TEST_F(RealFiles, ForwardAndBackwardAgreeOnAnyText) {
     data += pieces[(seed >> 16) % std::size(pieces)];
   }
   data += "\n";
+  // An odd count of delimiters leaves the last record open to the end.
+  if (std::count(data.begin(), data.end(), '"') % 2 == 0) data += "\"\nlast\n";
   for (const char* dialect : {"CSV", "Flat"}) {
     SCOPED_TRACE(dialect);
     const std::string schema =

@@ -221,4 +221,31 @@ TEST_F(RecordWriting, WritesReachBlocksKeptForReading) {
   EXPECT_EQ(FileText(), expected + "new1  n1  \r\nnew2  n2  \r\n\x1a");
 }
 
+// Lines that end in LF alone, and one CR among them, in one block: every
+// line is found forwards and backwards, also after appends into that block.
+TEST_F(RecordWriting, LineEndsFoundInABlockOfLfLines) {
+  std::string data;
+  for (int i = 0; i < 20; ++i) data += "lf" + std::to_string(10 + i) + "   x\n";
+  data += "cr1    y\r";
+  for (int i = 0; i < 5; ++i) data += "lf" + std::to_string(40 + i) + "   z\n";
+  CursorObject* c = OpenTable(data, kFixed);
+  std::vector<std::string> lines = ReadAll(c, true);
+  ASSERT_EQ(lines.size(), 26u);
+  EXPECT_EQ(lines[19], "lf29   x");
+  EXPECT_EQ(lines[20], "cr1    y");
+  EXPECT_EQ(lines[25], "lf44   z");
+  ASSERT_EQ(Insert(c, "new1  n1"), orm::kOk);
+  ASSERT_EQ(Insert(c, "new2  n2"), orm::kOk);
+  lines = ReadAll(c, true);
+  ASSERT_EQ(lines.size(), 28u);
+  EXPECT_EQ(lines[26], "new1  n1");
+  EXPECT_EQ(lines[27], "new2  n2");
+  std::vector<std::string> backward = ReadAll(c, false);
+  ASSERT_EQ(backward.size(), 28u);
+  EXPECT_EQ(backward[0], "new2  n2");
+  EXPECT_EQ(backward[7], "cr1    y");
+  EXPECT_EQ(Close(c), orm::kOk);
+  EXPECT_EQ(FileText(), data + "new1  n1  \nnew2  n2  \n");
+}
+
 }  // namespace

@@ -4,8 +4,14 @@
 // but not to the C header makes the last test fail.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstddef>
+#include <fstream>
+#include <map>
+#include <regex>
 #include <set>
+#include <sstream>
+#include <string>
 
 #include "orm/client_context.h"
 #include "orm/records.h"
@@ -216,74 +222,62 @@ TEST(CHeader, TypeCodesMatch) {
   for (const Pair& p : codes) EXPECT_EQ(p.c, p.cpp) << p.name;
 }
 
-TEST(CHeader, EveryResultCodeMatches) {
-  const Pair codes[] = {
-      {ORM_OK, orm::kOk, "OK"},
-      {ORM_BAD_POSITION, orm::kBadPosition, "BAD_POSITION"},
-      {ORM_LIBRARY_NOT_FOUND, orm::kLibraryNotFound, "LIBRARY_NOT_FOUND"},
-      {ORM_BEGIN_OF_TABLE, orm::kBeginOfTable, "BEGIN_OF_TABLE"},
-      {ORM_END_OF_TABLE, orm::kEndOfTable, "END_OF_TABLE"},
-      {ORM_RECORD_SKIPPED, orm::kRecordSkipped, "RECORD_SKIPPED"},
-      {ORM_RECORD_REJECTED, orm::kRecordRejected, "RECORD_REJECTED"},
-      {ORM_SCHEMA_INCOMPLETE, orm::kSchemaIncomplete, "SCHEMA_INCOMPLETE"},
-      {ORM_MALFORMED, orm::kMalformed, "MALFORMED"},
-      {ORM_READ_FAILED, orm::kReadFailed, "READ_FAILED"},
-      {ORM_WRITE_FAILED, orm::kWriteFailed, "WRITE_FAILED"},
-      {ORM_FILE_IN_USE, orm::kFileInUse, "FILE_IN_USE"},
-      {ORM_NO_MEMORY, orm::kNoMemory, "NO_MEMORY"},
-      {ORM_BLANK_FIELD, orm::kBlankField, "BLANK_FIELD"},
-      {ORM_OUT_OF_RANGE, orm::kOutOfRange, "OUT_OF_RANGE"},
-      {ORM_INVALID_ARGUMENT, orm::kInvalidArgument, "INVALID_ARGUMENT"},
-      {ORM_NO_CONVERTER, orm::kNoConverter, "NO_CONVERTER"},
-      {ORM_NUMERIC_TOO_WIDE, orm::kNumericTooWide, "NUMERIC_TOO_WIDE"},
-      {ORM_VALUE_TOO_WIDE, orm::kValueTooWide, "VALUE_TOO_WIDE"},
-      {ORM_OTHER_TABLE, orm::kOtherTable, "OTHER_TABLE"},
-      {ORM_NO_SCHEMA, orm::kNoSchema, "NO_SCHEMA"},
-      {ORM_ALWAYS_REFUSED, orm::kAlwaysRefused, "ALWAYS_REFUSED"},
-      {ORM_FILTER_NOT_FOUND, orm::kFilterNotFound, "FILTER_NOT_FOUND"},
-      {ORM_FILTER_EMPTY, orm::kFilterEmpty, "FILTER_EMPTY"},
-      {ORM_MISSING_ORDINAL, orm::kMissingOrdinal, "MISSING_ORDINAL"},
-      {ORM_NOT_REGULAR_FILE, orm::kNotRegularFile, "NOT_REGULAR_FILE"},
-      {ORM_NOT_POSSIBLE, orm::kNotPossible, "NOT_POSSIBLE"},
-      {ORM_READ_ONLY_FILE, orm::kReadOnlyFile, "READ_ONLY_FILE"},
-      {ORM_BUFFER_TOO_SMALL, orm::kBufferTooSmall, "BUFFER_TOO_SMALL"},
-      {ORM_NOT_SUPPORTED, orm::kNotSupported, "NOT_SUPPORTED"},
-      {ORM_TRANSLATION_MODE1, orm::kTranslationMode1, "TRANSLATION_MODE1"},
-      {ORM_SCHEMA_EXISTS, orm::kSchemaExists, "SCHEMA_EXISTS"},
-      {ORM_LINE_TOO_LONG, orm::kLineTooLong, "LINE_TOO_LONG"},
-      {ORM_PATH_TOO_LONG, orm::kPathTooLong, "PATH_TOO_LONG"},
-      {ORM_TABLE_EXISTS, orm::kTableExists, "TABLE_EXISTS"},
-      {ORM_SCHEMA_NOT_REPLACED, orm::kSchemaNotReplaced, "SCHEMA_NOT_REPLACED"},
-      {ORM_FILE_TOO_LARGE, orm::kFileTooLarge, "FILE_TOO_LARGE"},
-      {ORM_LINE_END_IN_TEXT, orm::kLineEndInText, "LINE_END_IN_TEXT"},
-      {ORM_TEXT_READS_BACK, orm::kTextReadsBack, "TEXT_READS_BACK"},
-      {ORM_TEXTS_CUT, orm::kTextsCut, "TEXTS_CUT"},
-      {ORM_SNIFF_EMPTY, orm::kSniffEmpty, "SNIFF_EMPTY"},
-      {ORM_SNIFF_BINARY, orm::kSniffBinary, "SNIFF_BINARY"},
-      {ORM_WRITER_ELSEWHERE, orm::kWriterElsewhere, "WRITER_ELSEWHERE"},
-      {ORM_NO_SPACE, orm::kNoSpace, "NO_SPACE"},
-      {ORM_FILE_SHRUNK, orm::kFileShrunk, "FILE_SHRUNK"},
-      {ORM_FILE_REPLACED, orm::kFileReplaced, "FILE_REPLACED"},
-      {ORM_ENG_FILE_NOT_FOUND, orm::kEngFileNotFound, "ENG_FILE_NOT_FOUND"},
-      {ORM_ENG_ACCESS_DENIED, orm::kEngAccessDenied, "ENG_ACCESS_DENIED"},
-      {ORM_ENG_BAD_HANDLE, orm::kEngBadHandle, "ENG_BAD_HANDLE"},
-      {ORM_ENG_NO_MEMORY, orm::kEngNoMemory, "ENG_NO_MEMORY"},
-      {ORM_ENG_BAD_ARGUMENT, orm::kEngBadArgument, "ENG_BAD_ARGUMENT"},
-      {ORM_ENG_NAME_TOO_LONG, orm::kEngNameTooLong, "ENG_NAME_TOO_LONG"},
-      {ORM_ENG_IO_ERROR, orm::kEngIoError, "ENG_IO_ERROR"},
-      {ORM_ENG_NOT_A_FILE, orm::kEngNotAFile, "ENG_NOT_A_FILE"},
-      {ORM_ENG_UNKNOWN_LANGUAGE, orm::kEngUnknownLanguage, "ENG_UNKNOWN_LANGUAGE"},
-      {ORM_ENG_CACHE_FULL, orm::kEngCacheFull, "ENG_CACHE_FULL"},
-      {ORM_ENG_BAD_FILTER, orm::kEngBadFilter, "ENG_BAD_FILTER"},
-  };
-  std::set<unsigned> inHeader;
-  for (const Pair& p : codes) {
-    EXPECT_EQ(p.c, p.cpp) << "ORM_" << p.name;
-    inHeader.insert(p.c);
+// The result codes, read from the two headers' text: every kName = value of
+// the C++ table has its #define ORM_NAME value in the C header (the name in
+// capitals with an underscore before each inner capital), and the C header
+// defines no code the C++ table lacks. Adding a code means adding its
+// #define to the C header, nothing more.
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+std::string CName(const std::string& cppName) {  // "kLineEndInText" -> "LINE_END_IN_TEXT"
+  std::string name;
+  for (size_t i = 1; i < cppName.size(); ++i) {
+    const char c = cppName[i];
+    if (i > 1 && std::isupper(static_cast<unsigned char>(c)) != 0) name += '_';
+    name += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   }
+  return name;
+}
+
+TEST(CHeader, EveryResultCodeMatches) {
+  const std::string cpp = ReadFile(ORM_INCLUDE_DIR "/orm/result_codes.h");
+  const std::string c = ReadFile(ORM_INCLUDE_DIR "/ormflt01/ormflt01.h");
+  ASSERT_FALSE(cpp.empty());
+  ASSERT_FALSE(c.empty());
+
+  std::map<std::string, unsigned long> inC;
+  const std::regex define(R"(#define ORM_([A-Z0-9_]+) (0x[0-9A-Fa-f]+)\b)");
+  for (auto it = std::sregex_iterator(c.begin(), c.end(), define); it != std::sregex_iterator(); ++it)
+    inC[(*it)[1]] = std::stoul((*it)[2], nullptr, 16);
+
+  std::set<unsigned long> cppCodes;
+  const std::regex constant(R"(inline constexpr uint16_t (k[A-Za-z0-9]+) =\s*(0x[0-9A-Fa-f]+|0);)");
+  for (auto it = std::sregex_iterator(cpp.begin(), cpp.end(), constant); it != std::sregex_iterator(); ++it) {
+    const std::string name = CName((*it)[1]);
+    const unsigned long value = std::stoul((*it)[2], nullptr, 16);
+    cppCodes.insert(value);
+    auto found = inC.find(name);
+    if (found == inC.end()) {
+      ADD_FAILURE() << "ORM_" << name << " (0x" << std::hex << value << ") is missing from ormflt01.h";
+    } else {
+      EXPECT_EQ(found->second, value) << "ORM_" << name;
+    }
+  }
+  // Every entry of the sentence table was among the constants read.
   for (const orm::ResultEntry& entry : orm::kResultTable)
-    EXPECT_TRUE(inHeader.count(entry.code))
-        << "code 0x" << std::hex << entry.code << " (" << entry.text << ") is missing from the C header";
+    EXPECT_TRUE(cppCodes.count(entry.code)) << entry.text;
+  // And the C header's codes (0x2000 and up, beside the type codes below it) are all known.
+  for (const auto& [name, value] : inC) {
+    if (value >= 0x2000) {
+      EXPECT_TRUE(cppCodes.count(value)) << "ORM_" << name << " is no C++ result code";
+    }
+  }
+  EXPECT_EQ(inC.at("OK"), 0u);
 }
 
 }  // namespace

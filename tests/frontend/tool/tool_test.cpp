@@ -185,7 +185,11 @@ TEST_F(ToolTest, CreateAppendAndRefuseWhatDoesNotFit) {
       {"4,Much too long", "field NAME: 'Much too long' is longer than the field's 8 characters"},
       {"12345,x", "field ID: '12345' does not fit its field (width 4)"},
       {"5,x,yesterday", "field BORN: 'yesterday' is not a value of its type"},
-      {"6,x,,1,2", "5 values for 4 fields"}};
+      {"6,x,,1,2", "5 values for 4 fields"},
+      // The driver would read the leading part of these.
+      {"1.5,x", "field ID: '1.5' is not a value of its type"},
+      {"0x10,x", "field ID: '0x10' is not a value of its type"},
+      {"7,x,,12.345", "field PAY: '12.345' has more decimals than the field's 2"}};
   for (const Bad& b : bad) {
     r = Run({"append", "people.txt", b.record});
     EXPECT_EQ(r.status, 1) << b.record;
@@ -201,6 +205,19 @@ TEST_F(ToolTest, CreatesADelimitedTable) {
   EXPECT_NE(dir_.Read("tags.sch").find("Filetype=Delimited\r\nSeparator=;\r\n"), std::string::npos);
   ASSERT_EQ(Run({"append", "tags.txt", "red,1"}).status, 0);
   EXPECT_EQ(dir_.Read("tags.txt"), "red;1\r\n\x1A");
+  // The same from a whole type name; and a CSV table with a header line.
+  ASSERT_EQ(Run({"create", "same.txt", "-f", "TAG:char:10,N:long:5", "--type", "FLATFILE--;"}).status, 0);
+  EXPECT_NE(dir_.Read("same.sch").find("Filetype=Delimited\r\nSeparator=;\r\n"), std::string::npos);
+  ASSERT_EQ(Run({"create", "csv.txt", "-f", "TAG:char:10,N:long:5", "--dialect", "csv", "-s", "\\t",
+                 "--header", "yes", "--line-end", "lf"})
+                .status,
+            0);
+  EXPECT_NE(dir_.Read("csv.sch").find("Filetype=Delimited\r\nDelimiter=\"\r\nSeparator=\\t\r\nDialect=CSV\r\n"
+                                      "Header=Yes\r\nLineEnd=LF\r\n"),
+            std::string::npos)
+      << dir_.Read("csv.sch");
+  ASSERT_EQ(Run({"append", "csv.txt", "a \"b\",2"}).status, 0);
+  EXPECT_EQ(dir_.Read("csv.txt"), "TAG\tN\n\"a \"\"b\"\"\"\t2\n");
 }
 
 TEST_F(ToolTest, TablesWithoutSchema) {
@@ -220,6 +237,11 @@ TEST_F(ToolTest, TablesWithoutSchema) {
   r = Run({"import", "new.txt", "-", "--no-header"}, "s,3\n");
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(Run({"count", "new.txt"}).out, "2\n");
+  // Blanks a CSV file holds inside its quotes are the text's own.
+  dir_.Write("padded.csv", "a,b\n\"  padded  \",x\nplain,\"y \"\n");
+  r = Run({"export", "padded.csv", "--format", "json"});
+  EXPECT_EQ(r.out, "[\n  {\"a\": \"  padded  \", \"b\": \"x\"},\n  {\"a\": \"plain\", \"b\": \"y \"}\n]\n")
+      << r.err;
 }
 
 TEST_F(ToolTest, ClientFormatsFromFlagsOverWinIni) {
@@ -253,6 +275,10 @@ TEST_F(ToolTest, CommandLineConventions) {
        "dateorder: 'myd' is not one of mdy, dmy, ymd"},
       {{"show", "customers.txt", "--where", "BALANCE ~ 3"}, 2, "", "is not FIELD OP VALUE"},
       {{"show", "customers.txt", "--fields", "NAME,AGE"}, 1, "", "no field 'AGE'"},
+      {{"count", "customers.txt", "--where", "BALANCE > abc"},
+       1,
+       "",
+       "BALANCE: 'abc' is not a value of its type"},
       {{"frobnicate"}, 2, "", "'frobnicate' is not a verb"},
       {{"show", "missing.txt"}, 1, "", "missing.txt: no schema, or data file missing (0x2728): no data file"},
   };
