@@ -3,8 +3,12 @@
 // (convert/date_text.h), read at every call.
 //
 // A time text takes at most the field's width; the field stays blank after
-// it and no NUL goes into the record. A text that makes no time of day
-// reads as 0x2723.
+// it and no NUL goes into the record. A text wider than its field is cut
+// there only when the cut reads back as the whole text does; otherwise (an
+// afternoon text, seconds or a fraction cut off) the field is filled with
+// "*" and the value does not fit (0x2723), as a number that does not fit.
+// A text that makes no time of day reads as 0x2723; a field filled with
+// "*" reads as blank, as a number's does.
 #include <algorithm>
 #include <cstring>
 
@@ -16,23 +20,50 @@
 namespace convert {
 namespace {
 
-// Copies the NUL-terminated text to the start of the blank field, at most
-// width characters of it.
-void PlaceClippedText(const char* text, char* field, uint16_t width) {
-  std::memcpy(field, text, strnlen(text, width));
+using ParseConverter = uint16_t (*)(void*, void*, uint16_t, uint16_t);
+
+uint16_t TrimmedLength(const char* text, size_t length) {
+  while (length > 0 && text[length - 1] == ' ') --length;
+  return static_cast<uint16_t>(length);
 }
 
-// The room a text writer gets for a field of `width`: the width and the
+// Puts the NUL-terminated text at the start of the blank field. A wider
+// text is cut at the width when `parse`, reading the cut as the record
+// layer does (trailing blanks dropped), gives the value the whole text
+// gives; else the field is filled with "*".
+uint16_t PlaceTimeText(char* text, char* field, uint16_t width, ParseConverter parse) {
+  const size_t length = std::strlen(text);
+  if (length <= width) {
+    std::memcpy(field, text, length);
+    return orm::kOk;
+  }
+  std::memcpy(field, text, width);
+  double whole = 0, cut = 0;  // room for a time or a timestamp
+  const uint16_t wholeCode = parse(text, &whole, TrimmedLength(text, length), 0);
+  const uint16_t cutCode = parse(field, &cut, TrimmedLength(field, width), 0);
+  if (wholeCode == orm::kOk && cutCode == orm::kOk && std::memcmp(&whole, &cut, sizeof whole) == 0)
+    return orm::kOk;
+  std::memset(field, '*', width);
+  return orm::kValueTooWide;
+}
+
+// The room a date writer gets for a field of `width`: the width and the
 // writer's NUL, within the buffer.
 uint16_t Room(uint16_t width, uint16_t buffer) {
   return static_cast<uint16_t>(std::min<uint32_t>(width + 1u, buffer));
+}
+
+// A field that is blank, or filled with "*" by a value that did not fit,
+// holds no value.
+bool NoValue(const char* text, uint16_t length) {
+  return LeadingBlanks(text, length) || text[0] == '*';
 }
 
 }  // namespace
 
 extern "C" uint16_t ParseTime(void* in, void* out, uint16_t length, uint16_t) {
   const char* text = static_cast<const char*>(in);
-  if (LeadingBlanks(text, length)) return orm::kBlankField;
+  if (NoValue(text, length)) return orm::kBlankField;
   if (out == nullptr) return orm::kOk;
   const char* end = text + length;
   uint32_t time = 0;
@@ -49,9 +80,8 @@ extern "C" uint16_t FormatTime(void* in, void* out, uint16_t width, uint16_t) {
   uint32_t time = 0;
   std::memcpy(&time, in, sizeof time);
   char text[kTimeTextRoom];
-  WriteTimeText(time, ClientTimeFormat(), text, Room(width, kTimeTextRoom));
-  PlaceClippedText(text, field, width);
-  return orm::kOk;
+  WriteTimeText(time, ClientTimeFormat(), text, kTimeTextRoom);
+  return PlaceTimeText(text, field, width, ParseTime);
 }
 
 // The date runs to the first blank, tab or NUL and is taken as it comes (a
@@ -59,7 +89,7 @@ extern "C" uint16_t FormatTime(void* in, void* out, uint16_t width, uint16_t) {
 // the rest, midnight when there is none.
 extern "C" uint16_t ParseTimestamp(void* in, void* out, uint16_t length, uint16_t) {
   const char* text = static_cast<const char*>(in);
-  if (LeadingBlanks(text, length)) return orm::kBlankField;
+  if (NoValue(text, length)) return orm::kBlankField;
   if (out == nullptr) return orm::kOk;
   const char* end = text + length;
   const char* dateText = SkipBlanksAndTabs(text, end);
@@ -79,6 +109,7 @@ extern "C" uint16_t ParseTimestamp(void* in, void* out, uint16_t length, uint16_
 
 // The date text, one blank and the time text; a date text that does not
 // fit the field is left out, and the result then begins with the blank.
+// A text cut at the width must read back as the whole text does.
 extern "C" uint16_t FormatTimestamp(void* in, void* out, uint16_t width, uint16_t) {
   char* field = static_cast<char*>(out);
   std::memset(field, ' ', width);
@@ -92,9 +123,8 @@ extern "C" uint16_t FormatTimestamp(void* in, void* out, uint16_t width, uint16_
     text[0] = '\0';
   char* timeText = text + std::strlen(text);
   *timeText++ = ' ';
-  WriteTimeText(time, ClientTimeFormat(), timeText, Room(width, kTimeTextRoom));
-  PlaceClippedText(text, field, width);
-  return orm::kOk;
+  WriteTimeText(time, ClientTimeFormat(), timeText, kTimeTextRoom);
+  return PlaceTimeText(text, field, width, ParseTimestamp);
 }
 
 }  // namespace convert

@@ -7,6 +7,7 @@
 #include "layout/field_layout.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "binding/bound_services.h"
 #include "convert/converters.h"
@@ -137,6 +138,62 @@ bool NamesEqual(const char* name, const char* field) {
   }
   return true;
 }
+
+// Orders names as NamesEqual matches them: byte for byte up to the NUL, at
+// most the 32 bytes of a descriptor's name.
+int CompareNames(const char* a, const char* b) {
+  return std::strncmp(a, b, sizeof(FieldDesc::name));
+}
+
+// The table's fields by name, for the many lookups of one field map: their
+// numbers sorted by name and, among equal names, by number, so a lookup
+// finds the first field of the name as FindFieldByName does, in time that
+// grows with the logarithm of the field count. The order is made on the
+// first lookup that the hint does not answer.
+class FieldNameIndex {
+ public:
+  FieldNameIndex(const FieldDesc* fields, uint16_t count) : fields_(fields), count_(count) {}
+  FieldNameIndex(const FieldNameIndex&) = delete;
+  FieldNameIndex& operator=(const FieldNameIndex&) = delete;
+  ~FieldNameIndex() {
+    if (order_ != nullptr) host::EngFree(order_);
+  }
+
+  // FindFieldByName's answer for the name and hint in *number (0: none);
+  // kNoMemory when the order cannot be made.
+  uint16_t Find(const char* name, uint16_t hint, uint16_t* number) {
+    if (hint >= 1 && hint < count_ && (name[0] == '\0' || NamesEqual(name, fields_[hint - 1].name))) {
+      *number = hint;
+      return orm::kOk;
+    }
+    *number = 0;
+    if (count_ == 0) return orm::kOk;
+    if (order_ == nullptr && !Sort()) return orm::kNoMemory;
+    const uint16_t* begin = order_;
+    const uint16_t* end = order_ + count_;
+    const uint16_t* first = std::lower_bound(begin, end, name, [this](uint16_t i, const char* wanted) {
+      return CompareNames(fields_[i].name, wanted) < 0;
+    });
+    if (first != end && NamesEqual(name, fields_[*first].name)) *number = static_cast<uint16_t>(*first + 1);
+    return orm::kOk;
+  }
+
+ private:
+  bool Sort() {
+    order_ = static_cast<uint16_t*>(host::EngAlloc(count_, sizeof(uint16_t)));
+    if (order_ == nullptr) return false;
+    for (uint16_t i = 0; i < count_; ++i) order_[i] = i;
+    std::sort(order_, order_ + count_, [this](uint16_t a, uint16_t b) {
+      const int order = CompareNames(fields_[a].name, fields_[b].name);
+      return order != 0 ? order < 0 : a < b;
+    });
+    return true;
+  }
+
+  const FieldDesc* fields_;
+  uint16_t count_;
+  uint16_t* order_ = nullptr;  // indices into fields_
+};
 
 }  // namespace
 
@@ -296,10 +353,12 @@ uint16_t SetFieldMap(TableCursor* cursor, uint16_t n, const FieldDesc* descripto
   EngBlock mapBlock(orm::FieldMapBytes(n));
   if (mapBlock.get() == nullptr) return orm::kNoMemory;
   FieldMapParts map = SplitFieldMap(mapBlock.get(), n);
+  FieldNameIndex fields(cursor->fieldDescs, cursor->fieldCount);
   uint32_t offset = 0;
   for (uint16_t i = 0; i < n; ++i) {
-    uint16_t j =
-        FindFieldByName(descriptors[i].name, descriptors[i].number, cursor->fieldDescs, cursor->fieldCount);
+    uint16_t j = 0;
+    const uint16_t found = fields.Find(descriptors[i].name, descriptors[i].number, &j);
+    if (found != orm::kOk) return found;
     if (j == 0 || j > cursor->fieldCount) return orm::kNotPossible;
     const FieldDesc& field = cursor->fieldDescs[j - 1];
     map.descs[i] = field;

@@ -4,10 +4,9 @@
 #include <cstring>
 
 #include "binding/bound_services.h"
-#include "orm/platform.h"
 #include "orm/result_codes.h"
-#include "orm/type_codes.h"
 #include "schema/schema_names.h"
+#include "schema/schema_section.h"
 #include "textfile/text_file.h"
 
 namespace schema {
@@ -15,30 +14,6 @@ namespace {
 
 constexpr const char* kTemporaryName = "TEMP000";
 constexpr const char* kLanguageOption = "LANGDRIVER";
-
-const char* TypeWord(uint16_t type) {
-  switch (type) {
-    case orm::kCharacter:
-      return "Char";
-    case orm::kNumeric:
-      return "Number";
-    case orm::kLogical:
-      return "Bool";
-    case orm::kDate:
-      return "Date";
-    case orm::kFloat:
-    case orm::kMoney:
-      return "Float";
-    case orm::kTimestamp:
-      return "TimeStamp";
-    case orm::kTime:
-      return "Time";
-    case orm::kLong:
-      return "Long Integer";
-    default:
-      return nullptr;
-  }
-}
 
 // True when the schema format carries the field name as it is. A comma
 // would split the entry and a CR or LF end it; an empty name reads as none;
@@ -60,36 +35,67 @@ const orm::FieldDesc& EntryField(const orm::TableCursor* cursor, uint16_t i) {
   return cursor->mapCount != 0 ? cursor->fieldDescs[cursor->mapDescs[i].number - 1] : cursor->fieldDescs[i];
 }
 
-// Writes the entries of one schema file's section.
-class SchemaWriter {
- public:
-  SchemaWriter(const char* schemaPath, const char* section) : path_(schemaPath), section_(section) {}
-
-  uint16_t Write(const char* key, const char* value) const {
-    return platform::WritePrivateProfileString(section_, key, value, path_) ? orm::kOk : orm::kWriteFailed;
-  }
-  // Field entry `number` (from 1): name, type word, width, decimals, offset.
-  uint16_t WriteField(uint16_t number, const orm::FieldDesc& field, uint16_t offset) const {
-    const char* word = TypeWord(field.type);
-    if (word == nullptr) return orm::kNoConverter;
-    char key[32];
-    char value[256];
-    host::EngFormat(key, "Field%hd", static_cast<int16_t>(number));
-    host::EngFormat(value, "%.31s,%s,%02hd,%02hd,%02hd\r\n", field.name, word,
-                    static_cast<int16_t>(field.units1.get()), static_cast<int16_t>(field.units2.get()),
-                    static_cast<int16_t>(offset));
-    return Write(key, value);
-  }
-
- private:
-  const char* path_;
-  const char* section_;
-};
-
 // True when a profile value can carry the character (a tab is written as
 // "\t").
 bool Storable(char c) {
   return c != '\0' && c != ' ' && c != '\r' && c != '\n';
+}
+
+// The open table's schema entries: format, the keys of real-world files
+// where the table needs them, language driver and fields.
+uint16_t TableSchemaText(const orm::TableCursor* cursor, uint16_t count, SectionText* text) {
+  uint16_t code = text->Add("Filetype", cursor->fixedFormat ? "Fixed" : "Delimited");
+  if (code != orm::kOk) return code;
+  // The keys of real-world files only for a table that needs them, so that
+  // a table in the design's format gets the design's schema; with them a
+  // tab is written "\t".
+  const bool lf = cursor->textFile->lineEnd == orm::kLineEndLF ||
+                  (cursor->textFile->lineEnd == orm::kLineEndNone && cursor->newLineEnd == orm::kLineEndLF);
+  const bool tab = !cursor->fixedFormat && (cursor->delimiter == '\t' || cursor->separator == '\t');
+  const bool dialect = cursor->csv != 0 || cursor->header != 0 || tab;
+  if (dialect && (code = text->Add("Dialect", cursor->csv ? "CSV" : "Flat")) != orm::kOk) return code;
+  if (cursor->header != 0 && (code = text->Add("Header", "Yes")) != orm::kOk) return code;
+  if (lf && (code = text->Add("LineEnd", "LF")) != orm::kOk) return code;
+  if (!cursor->fixedFormat) {
+    auto tabText = [](char c) { return c == '\t' ? "\\t" : nullptr; };
+    char character[2] = {cursor->delimiter, '\0'};
+    const char* delimiter = tabText(cursor->delimiter) != nullptr ? tabText(cursor->delimiter) : character;
+    if (cursor->delimiter != 0 && (code = text->Add("Delimiter", delimiter)) != orm::kOk) return code;
+    char separator[2] = {cursor->separator, '\0'};
+    const char* written = tabText(cursor->separator) != nullptr ? tabText(cursor->separator) : separator;
+    if ((code = text->Add("Separator", written)) != orm::kOk) return code;
+  }
+  char language[32] = {};
+  host::EngLangName(cursor->textFile->langDriver, language);
+  language[31] = '\0';
+  if ((code = text->Add("CharSet", language)) != orm::kOk) return code;
+
+  for (uint16_t i = 0; i < count; ++i) {
+    const orm::FieldDesc& field = EntryField(cursor, i);
+    const uint16_t offset = cursor->mapCount != 0 ? cursor->mapDescs[i].offset.get() : field.offset.get();
+    if ((code = text->AddField(static_cast<uint16_t>(i + 1), field, offset)) != orm::kOk) return code;
+  }
+  return orm::kOk;
+}
+
+// The schema entries of a table being created, from the engine's
+// description: the format is always fixed; "CharSet" only for a
+// "LANGDRIVER" option, the last one when there are several (as writing each
+// in turn over the one before would leave it).
+uint16_t CreateSchemaText(const orm::TableDescription* description, uint16_t optionCount,
+                          const orm::CreateOptionDesc* options, const char* optionValues, SectionText* text) {
+  uint16_t code = text->Add("Filetype", "Fixed");
+  if (code != orm::kOk) return code;
+  const char* language = nullptr;
+  for (uint16_t i = 0; options != nullptr && optionValues != nullptr && i < optionCount; ++i)
+    if (strncmp(options[i].name, kLanguageOption, sizeof options[i].name) == 0)
+      language = optionValues + options[i].valueOffset;
+  if (language != nullptr && (code = text->Add("CharSet", language)) != orm::kOk) return code;
+  for (uint16_t i = 0; i < description->fieldCount; ++i) {
+    const orm::FieldDesc& field = description->fields[i];
+    if ((code = text->AddField(static_cast<uint16_t>(i + 1), field, field.offset)) != orm::kOk) return code;
+  }
+  return orm::kOk;
 }
 
 }  // namespace
@@ -115,45 +121,20 @@ uint16_t WriteTableSchema(orm::TableCursor* cursor, uint16_t, uint16_t, uint16_t
   char section[orm::kPathBuffer];
   if ((code = SchemaPath(path, schemaPath)) != orm::kOk || (code = SchemaSection(path, section)) != orm::kOk)
     return code;
+  if (deleteFirst == 0 && host::EngFileExists(schemaPath) == 1) return orm::kSchemaExists;
+  // The whole section is made before anything changes on disk. A field
+  // without type word ends it, and the entries before it are still written.
+  SectionText text;
+  const uint16_t made = TableSchemaText(cursor, count, &text);
+  if (made != orm::kOk && made != orm::kNoConverter) return made;
   // A schema that is still there after its deletion was asked for could not
   // be removed (a read-only directory, say); that is not the same as one
   // the caller chose to keep.
   if (deleteFirst != 0 && host::EngFileDelete(schemaPath) != orm::kOk && host::EngFileExists(schemaPath) == 1)
     return orm::kSchemaNotReplaced;
   if (host::EngFileExists(schemaPath) == 1) return orm::kSchemaExists;
-
-  const SchemaWriter writer(schemaPath, section);
-  if ((code = writer.Write("Filetype", cursor->fixedFormat ? "Fixed" : "Delimited")) != orm::kOk) return code;
-  // The keys of real-world files only for a table that needs them, so that
-  // a table in the design's format gets the design's schema; with them a
-  // tab is written "\t".
-  const bool lf = cursor->textFile->lineEnd == orm::kLineEndLF ||
-                  (cursor->textFile->lineEnd == orm::kLineEndNone && cursor->newLineEnd == orm::kLineEndLF);
-  const bool tab = !cursor->fixedFormat && (cursor->delimiter == '\t' || cursor->separator == '\t');
-  const bool dialect = cursor->csv != 0 || cursor->header != 0 || tab;
-  if (dialect && (code = writer.Write("Dialect", cursor->csv ? "CSV" : "Flat")) != orm::kOk) return code;
-  if (cursor->header != 0 && (code = writer.Write("Header", "Yes")) != orm::kOk) return code;
-  if (lf && (code = writer.Write("LineEnd", "LF")) != orm::kOk) return code;
-  if (!cursor->fixedFormat) {
-    auto text = [](char c) { return c == '\t' ? "\\t" : nullptr; };
-    char character[2] = {cursor->delimiter, '\0'};
-    const char* delimiter = text(cursor->delimiter) != nullptr ? text(cursor->delimiter) : character;
-    if (cursor->delimiter != 0 && (code = writer.Write("Delimiter", delimiter)) != orm::kOk) return code;
-    char separator[2] = {cursor->separator, '\0'};
-    const char* written = text(cursor->separator) != nullptr ? text(cursor->separator) : separator;
-    if ((code = writer.Write("Separator", written)) != orm::kOk) return code;
-  }
-  char language[32] = {};
-  host::EngLangName(cursor->textFile->langDriver, language);
-  language[31] = '\0';
-  if ((code = writer.Write("CharSet", language)) != orm::kOk) return code;
-
-  for (uint16_t i = 0; i < count; ++i) {
-    const orm::FieldDesc& field = EntryField(cursor, i);
-    const uint16_t offset = cursor->mapCount != 0 ? cursor->mapDescs[i].offset.get() : field.offset.get();
-    if ((code = writer.WriteField(static_cast<uint16_t>(i + 1), field, offset)) != orm::kOk) return code;
-  }
-  return orm::kOk;
+  code = text.WriteTo(schemaPath, section);
+  return code != orm::kOk ? code : made;
 }
 
 uint16_t CreateTableFiles(orm::EngineDatabase* database, orm::TableDescription* description,
@@ -175,6 +156,13 @@ uint16_t CreateTableFiles(orm::EngineDatabase* database, orm::TableDescription* 
   // Names the schema format cannot carry are refused before any file is made.
   for (uint16_t i = 0; writesSchema && i < description->fieldCount; ++i)
     if (!NameFits(description->fields[i].name, '\0')) return orm::kInvalidArgument;
+  // So is a schema that cannot be made for want of memory: its whole text
+  // comes first. A field without type word ends it, and the files are made
+  // with the entries before it.
+  SectionText text;
+  const uint16_t made =
+      writesSchema ? CreateSchemaText(description, optionCount, options, optionValues, &text) : orm::kOk;
+  if (made != orm::kOk && made != orm::kNoConverter) return made;
 
   description->name[sizeof description->name - 1] = '\0';
   if (temporary && description->name[0] == '\0') std::strcpy(description->name, kTemporaryName);
@@ -199,31 +187,13 @@ uint16_t CreateTableFiles(orm::EngineDatabase* database, orm::TableDescription* 
   host::EngFileClose(handle);
 
   if (!writesSchema) return orm::kOk;
-  return WriteCreateSchema(path, description, optionCount, options, optionValues);
-}
-
-uint16_t WriteCreateSchema(const char* dataPath, const orm::TableDescription* description,
-                           uint16_t optionCount, const orm::CreateOptionDesc* options,
-                           const char* optionValues) {
   char schemaPath[orm::kPathBuffer];
   char section[orm::kPathBuffer];
-  uint16_t code = SchemaPath(dataPath, schemaPath);
-  if (code == orm::kOk) code = SchemaSection(dataPath, section);
-  if (code != orm::kOk) return code;
+  if ((code = SchemaPath(path, schemaPath)) != orm::kOk || (code = SchemaSection(path, section)) != orm::kOk)
+    return code;
   host::EngFileDelete(schemaPath);
-
-  const SchemaWriter writer(schemaPath, section);
-  if ((code = writer.Write("Filetype", "Fixed")) != orm::kOk) return code;
-  for (uint16_t i = 0; options != nullptr && optionValues != nullptr && i < optionCount; ++i) {
-    if (strncmp(options[i].name, kLanguageOption, sizeof options[i].name) != 0) continue;
-    if ((code = writer.Write("CharSet", optionValues + options[i].valueOffset)) != orm::kOk) return code;
-  }
-  for (uint16_t i = 0; i < description->fieldCount; ++i) {
-    const orm::FieldDesc& field = description->fields[i];
-    if ((code = writer.WriteField(static_cast<uint16_t>(i + 1), field, field.offset)) != orm::kOk)
-      return code;
-  }
-  return orm::kOk;
+  code = text.WriteTo(schemaPath, section);
+  return code != orm::kOk ? code : made;
 }
 
 }  // namespace schema

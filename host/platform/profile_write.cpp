@@ -1,12 +1,13 @@
-// Writing profile files: WritePrivateProfileString.
+// Writing profile files: WritePrivateProfileString and
+// WritePrivateProfileSection.
 //
 // A write changes only what it must: the value of an existing key in place
 // (the line's text before the value stays as it was), a new key after the
-// last key line of its section, a new section at the end of the file; every
-// other line keeps its text. The file is written back whole with CR LF line
-// ends through profile_file.cpp, which replaces it only once the new content
-// is safely on disk. A value is stored up to its first line break, so the
-// CR LF that callers may append to a value reads back as nothing.
+// last key line of its section, a new section at the end of the file, or a
+// whole section's lines at once; every other line keeps its text. The file is written back whole with CR LF
+// line ends through profile_file.cpp, which replaces it only once the new content is safely on disk. A value
+// is stored up to its first line break, so the CR LF that callers may append to a value reads back as
+// nothing.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -134,7 +135,49 @@ bool SetKey(const ParsedFile& file, std::string_view section, std::string_view k
   return true;
 }
 
+// The file with every section of the name replaced by one holding
+// `entries`: the first section's header line stays where it was (a new one
+// goes at the end of the file) and the other sections of the name go.
+std::string RenderSection(const ParsedFile& file, std::string_view section, const char* entries) {
+  std::string body;
+  for (const char* entry = entries; *entry != '\0';) {
+    const std::string_view text(entry);
+    body.append(text.substr(0, text.find_first_of("\r\n"))).append(kLineEnd);
+    entry += text.size() + 1;
+  }
+  std::string out;
+  size_t total = body.size() + section.size() + 2 + kLineEnd.size();
+  for (std::string_view text : file.text) total += text.size() + kLineEnd.size();
+  out.reserve(total);
+  bool inside = false;
+  bool written = false;
+  for (size_t i = 0; i < file.text.size(); ++i) {
+    if (file.lines[i].kind == LineKind::kSection) {
+      inside = profile::SameName(file.lines[i].name, section);
+      if (inside && !written) {
+        out.append(file.text[i]).append(kLineEnd).append(body);
+        written = true;
+      }
+    }
+    if (!inside) out.append(file.text[i]).append(kLineEnd);
+  }
+  if (!written) out.append("[").append(section).append("]").append(kLineEnd).append(body);
+  return out;
+}
+
 }  // namespace
+
+bool WritePrivateProfileSection(const char* section, const char* entries, const char* file) {
+  if (file == nullptr || *file == '\0' || section == nullptr || entries == nullptr) return false;
+  std::string content;
+  if (!profile::ReadWholeFile(file, &content)) {
+    if (!profile::PathIsAbsent(file)) return false;  // there but unreadable: never overwrite it
+    content.clear();
+  }
+  const std::string replaced = RenderSection(Parse(content), section, entries);
+  if (replaced == content) return true;
+  return profile::ReplaceFile(file, replaced);
+}
 
 bool WritePrivateProfileString(const char* section, const char* key, const char* value, const char* file) {
   if (file == nullptr || *file == '\0' || section == nullptr) return false;

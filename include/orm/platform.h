@@ -25,6 +25,14 @@ uint16_t GetPrivateProfileString(const char* section, const char* key, const cha
 // value in place, keeping every other line. A null value deletes the key, a
 // null key the whole section. Returns false when the file cannot be written.
 bool WritePrivateProfileString(const char* section, const char* key, const char* value, const char* file);
+// Replaces a whole section in one rewrite of the file: `entries` are
+// "key=value" texts, each ended by a NUL, the list ended by a second NUL
+// (as a section read lists keys); each is written as one line, up to its
+// first line break. The first section of the name keeps its header line and
+// place and gets exactly these lines; other sections of the name go; a file
+// without the section gets it at its end. Every other line keeps its text.
+// Returns false when the file cannot be written, leaving it as it was.
+bool WritePrivateProfileSection(const char* section, const char* entries, const char* file);
 // The same read on WIN.INI.
 uint16_t GetProfileString(const char* section, const char* key, const char* defaultValue, char* out,
                           uint16_t size);

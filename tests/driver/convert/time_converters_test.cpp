@@ -66,10 +66,10 @@ TEST_F(TimeConverters, FormatTimeWritesTheClientsClock) {
       {kClockMs, Time(14, 5, 9, 5), 14, "14:05:09.005  "},
       {kDotClock, Time(7, 0, 0), 6, "07.00 "},
       {kNoSeparator, Time(7, 0, 1), 10, "07:00:01  "},  // no separator set: ":"
-      // A text as wide as the field fills it; a wider one is cut there.
+      // A text as wide as the field fills it.
       {kClock24Short, Time(14, 5, 0), 5, "14:05"},
       {kClock24, Time(11, 55, 23), 8, "11:55:23"},
-      {kClock24Short, Time(14, 5, 0), 1, "1"},
+      {kClock12Short, Time(13, 2, 0), 8, "01:02 PM"},
       {kClock24Short, Time(14, 5, 0), 0, ""},
   };
   for (const Case& c : cases) {
@@ -79,6 +79,65 @@ TEST_F(TimeConverters, FormatTimeWritesTheClientsClock) {
     EXPECT_EQ(out.text, c.text);
   }
   EXPECT_EQ(RunFormat(convert::FormatTime, nullptr, 6).text, "      ");
+}
+
+// A text wider than its field is cut only where the cut reads back as the
+// whole text does; else the field is all "*" and the value does not fit.
+TEST_F(TimeConverters, WiderTextsAreCutOnlyWhereNothingIsLost) {
+  struct Case {
+    TimeSettings clock;
+    uint32_t time;
+    uint16_t width;
+    uint16_t code;
+    const char* text;
+  } cases[] = {
+      {kClock12Short, Time(13, 2, 0), 5, orm::kValueTooWide, "*****"},  // afternoon text lost
+      {kClock12Short, Time(13, 2, 0), 7, orm::kValueTooWide, "*******"},
+      {kClock12Short, Time(12, 2, 0), 5, orm::kValueTooWide, "*****"},  // 12:02 would read 00:02
+      {kClock12, Time(13, 2, 3), 8, orm::kValueTooWide, "********"},
+      {kClock12Short, Time(0, 30, 0), 5, orm::kOk, "00:30"},  // the morning text is never read
+      {kClock12Short, Time(11, 30, 0), 6, orm::kOk, "11:30 "},
+      {kClock24, Time(14, 5, 0), 5, orm::kOk, "14:05"},  // no seconds lost
+      {kClock24, Time(14, 5, 9), 5, orm::kValueTooWide, "*****"},
+      {kClockMs, Time(14, 5, 9), 8, orm::kOk, "14:05:09"},
+      {kClockMs, Time(14, 5, 9, 500), 10, orm::kOk, "14:05:09.5"},
+      {kClockMs, Time(14, 5, 9, 5), 10, orm::kValueTooWide, "**********"},
+      {kClock24Short, Time(14, 5, 0), 1, orm::kValueTooWide, "*"},
+  };
+  for (const Case& c : cases) {
+    SetTimes(c.clock);
+    Formatted out = RunFormat(convert::FormatTime, &c.time, c.width);
+    EXPECT_EQ(out.code, c.code) << c.text;
+    EXPECT_EQ(out.text, c.text);
+  }
+  const struct {
+    DateSettings dates;
+    TimeSettings clock;
+    double stamp;
+    uint16_t width;
+    uint16_t code;
+    const char* text;
+  } stamps[] = {
+      {kUsDates, kClock24Short, Stamp(3, 2, 1995, Time(14, 5, 0)), 8, orm::kValueTooWide, "********"},
+      {kUsDates, kClock24Short, Stamp(3, 2, 1995, 0), 8, orm::kOk, "03/02/95"},
+      {kGermanDates, kClock12Short, Stamp(3, 2, 1995, Time(14, 5, 0)), 14, orm::kValueTooWide,
+       "**************"},
+      {kGermanDates, kClock12Short, Stamp(3, 2, 1995, Time(9, 5, 0)), 12, orm::kOk, "2.3.95 09:05"},
+  };
+  for (const auto& c : stamps) {
+    SetDates(c.dates);
+    SetTimes(c.clock);
+    Formatted out = RunFormat(convert::FormatTimestamp, &c.stamp, c.width);
+    EXPECT_EQ(out.code, c.code) << c.text;
+    EXPECT_EQ(out.text, c.text);
+  }
+  // What is left in a refused field reads as blank, not as a time.
+  SetTimes(kClock24);
+  char stars[] = "*****";
+  uint32_t time = 7;
+  double stamp = 7;
+  EXPECT_EQ(convert::ParseTime(stars, &time, 5, 0), orm::kBlankField);
+  EXPECT_EQ(convert::ParseTimestamp(stars, &stamp, 5, 0), orm::kBlankField);
 }
 
 TEST_F(TimeConverters, ParseTimeReadsTheClientsClock) {
@@ -176,9 +235,8 @@ TEST_F(TimeConverters, FormatTimestampWritesDateBlankTime) {
       {kIsoDates, kClockMs, Stamp(3, 2, 1995, Time(0, 0, 1, 20)), 24, "1995-03-02 00:00:01.020 "},
       // A date that does not fit is left out; the text begins with the blank.
       {kUsDates, kClock24Short, Stamp(3, 2, 1995, Time(14, 5, 0)), 7, " 14:05 "},
-      // A text as wide as the field fills it; a wider one is cut there.
+      // A text as wide as the field fills it.
       {kUsDates, kClock24Short, Stamp(3, 2, 1995, Time(14, 5, 0)), 14, "03/02/95 14:05"},
-      {kUsDates, kClock24Short, Stamp(3, 2, 1995, Time(14, 5, 0)), 8, "03/02/95"},
   };
   for (const Case& c : cases) {
     SetDates(c.dates);

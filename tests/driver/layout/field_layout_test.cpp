@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "convert/converters.h"
+#include "layout/field_layout.h"
 #include "layout_fixture.h"
 #include "orm/result_codes.h"
 #include "orm/type_codes.h"
-#include "layout/field_layout.h"
 
 namespace {
 
@@ -340,6 +340,57 @@ TEST_F(SchemaMapTest, RepeatedFieldsGrowTheScratchRecord) {
   EXPECT_EQ(cursor_->mapRecordLength, 42);
   cursor_->fixedFormat = 0;
   TouchScratchRecord();
+}
+
+// Many names at once find the fields one search at a time would: the first
+// field of a name, letter case kept, the hint only where it names the field.
+TEST_F(FieldLayoutTest, SchemaMapFindsEveryNameAsTheSearchDoes) {
+  std::vector<FieldDesc> fields;
+  for (const char* name : {"B", "A", "b", "A", "AB", "A", "C", "B"})
+    fields.push_back(Field(name, orm::kCharacter, 1, static_cast<uint16_t>(fields.size())));
+  FieldDesc wide = Field("", orm::kCharacter, 1, 8);
+  std::memset(wide.name, 'W', sizeof wide.name);  // all 32 bytes, no NUL
+  fields.push_back(wide);
+  ASSERT_EQ(Define(fields), orm::kOk);
+  cursor_->layoutFromSchema = 1;
+
+  const struct {
+    const char* name;
+    uint16_t hint;
+    uint16_t found;
+  } rows[] = {
+      {"A", 0, 2}, {"A", 4, 4}, {"A", 1, 2}, {"B", 0, 1}, {"B", 8, 8}, {"b", 0, 3}, {"AB", 0, 5},
+      {"C", 0, 7}, {"", 6, 6},  {"C", 2, 7}, {"A", 9, 2}, {"W", 0, 0}, {"a", 0, 0}, {"D", 0, 0},
+  };
+  std::vector<FieldDesc> map;
+  for (const auto& row : rows) map.push_back(Field(row.name, 0, 0, 0, 0, row.hint));
+  map.push_back(wide);
+  for (size_t i = 0; i < map.size(); ++i) {
+    const uint16_t expected = i < std::size(rows) ? rows[i].found : 9;
+    const uint16_t found = table::FindFieldByName(map[i].name, map[i].number, fields.data(), 9);
+    ASSERT_EQ(found, expected) << i;
+    if (found == 0) continue;
+    ASSERT_EQ(SetFieldMap(cursor_, 0, nullptr), orm::kOk);
+    ASSERT_EQ(SetFieldMap(cursor_, 1, &map[i]), orm::kOk) << i;
+    EXPECT_EQ(cursor_->mapFieldNumbers[0], expected) << i;
+  }
+  // All of the names in one map: the same fields, and one unknown name
+  // refuses the whole of it.
+  std::vector<FieldDesc> known;
+  std::vector<uint16_t> numbers;
+  for (size_t i = 0; i < map.size(); ++i) {
+    const uint16_t number = table::FindFieldByName(map[i].name, map[i].number, fields.data(), 9);
+    if (number == 0) continue;
+    known.push_back(map[i]);
+    numbers.push_back(number);
+  }
+  ASSERT_EQ(SetFieldMap(cursor_, 0, nullptr), orm::kOk);
+  ASSERT_EQ(SetFieldMap(cursor_, static_cast<uint16_t>(known.size()), known.data()), orm::kOk);
+  EXPECT_EQ(std::vector<uint16_t>(cursor_->mapFieldNumbers, cursor_->mapFieldNumbers + known.size()),
+            numbers);
+  ASSERT_EQ(SetFieldMap(cursor_, 0, nullptr), orm::kOk);
+  EXPECT_EQ(SetFieldMap(cursor_, static_cast<uint16_t>(map.size()), map.data()), orm::kNotPossible);
+  EXPECT_EQ(cursor_->mapCount, 0);
 }
 
 TEST(FindFieldByName, HintAndSearch) {

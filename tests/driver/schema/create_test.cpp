@@ -3,6 +3,7 @@
 // schema text.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -250,6 +251,88 @@ TEST_F(Create, SchemaThatCannotBeReplacedSaysSo) {
   if (bits) ::chmod(dir_.path().c_str(), 0755);
   testing_support::MakeWritable(schema);
   EXPECT_EQ(c->ops->writeSchema(c, 0, 0, 1), orm::kOk);
+  EXPECT_EQ(Close(c), orm::kOk);
+}
+
+}  // namespace
+
+namespace {
+
+// A schema of many entries: create and the schema writer of the open table
+// give the same text, entry for entry; a LANGDRIVER option given twice
+// gives one CharSet entry with the last value.
+class WideSchema : public Create {
+ protected:
+  void SetUp() override {
+    Create::SetUp();
+    for (uint16_t i = 0; i < kFields; ++i)
+      wide_.push_back(Field(("F" + std::to_string(i + 1)).c_str(), orm::kCharacter, 2, 0, 2 * i));
+    std::strcpy(options_[0].name, "LANGDRIVER");
+    std::strcpy(options_[1].name, "LANGDRIVER");
+    options_[1].valueOffset = 6;
+    expected_ = "[WIDE]\r\nFiletype=Fixed\r\nCharSet=latin1\r\n";
+    for (int i = 0; i < kFields; ++i) {
+      char offset[8];
+      std::snprintf(offset, sizeof offset, "%02d", 2 * i);
+      expected_ +=
+          "Field" + std::to_string(i + 1) + "=F" + std::to_string(i + 1) + ",Char,02,00," + offset + "\r\n";
+    }
+  }
+  uint16_t CreateWide() {
+    orm::TableDescription d = Describe("wide", wide_);
+    return driver_->ops->createTable(driver_, database_, &d, 2, options_, kValues, nullptr, 0);
+  }
+
+  static constexpr int kFields = 400;
+  static constexpr char kValues[] = "ascii\0latin1";
+  std::vector<orm::FieldDesc> wide_;
+  orm::CreateOptionDesc options_[2]{};
+  std::string expected_;
+};
+
+TEST_F(WideSchema, CreateAndRewriteGiveTheSameEntries) {
+  ASSERT_EQ(CreateWide(), orm::kOk);
+  EXPECT_EQ(dir_.Read("wide.sch"), expected_);
+  dir_.Write("wide.txt", std::string(2 * kFields, 'x') + "\r\n");
+  CursorObject* c = OpenOrFail("wide.txt");
+  ASSERT_EQ(c->ops->writeSchema(c, 0, 0, 1), orm::kOk);
+  EXPECT_EQ(dir_.Read("wide.sch"), expected_);
+  EXPECT_EQ(Close(c), orm::kOk);
+}
+
+// Memory that runs out while the schema is made leaves no file behind at
+// create, and the old schema as it was at a rewrite; no block is lost.
+TEST_F(WideSchema, AllocationFaultsChangeNoFile) {
+  const int32_t live = EngHostLiveBlocks();
+  testing_support::SweepAllocations([&] { return CreateWide(); },
+                                    [&](uint16_t code) {
+                                      EXPECT_TRUE(code == orm::kNoMemory || code == orm::kEngNoMemory)
+                                          << code;
+                                      EXPECT_EQ(EngHostLiveBlocks(), live);
+                                      EXPECT_FALSE(dir_.Exists("wide.txt"));
+                                      EXPECT_FALSE(dir_.Exists("wide.sch"));
+                                    },
+                                    [&](int32_t failed) {
+                                      EXPECT_GT(failed, 0);
+                                      EXPECT_EQ(dir_.Read("wide.sch"), expected_);
+                                    });
+
+  dir_.Write("wide.txt", std::string(2 * kFields, 'x') + "\r\n");
+  CursorObject* c = OpenOrFail("wide.txt");
+  const std::string old = expected_ + "; kept until the new schema is made\r\n";
+  dir_.Write("wide.sch", old);
+  const int32_t open = EngHostLiveBlocks();
+  testing_support::SweepAllocations([&] { return c->ops->writeSchema(c, 0, 0, 1); },
+                                    [&](uint16_t code) {
+                                      EXPECT_TRUE(code == orm::kNoMemory || code == orm::kEngNoMemory)
+                                          << code;
+                                      EXPECT_EQ(EngHostLiveBlocks(), open);
+                                      EXPECT_EQ(dir_.Read("wide.sch"), old);
+                                    },
+                                    [&](int32_t failed) {
+                                      EXPECT_GT(failed, 0);
+                                      EXPECT_EQ(dir_.Read("wide.sch"), expected_);
+                                    });
   EXPECT_EQ(Close(c), orm::kOk);
 }
 

@@ -1,6 +1,7 @@
 // Profile files: reads (letter case, defaults, cuts, listings, CR LF and LF
 // files), writes (in-place replacement that keeps every other line, new keys
-// and sections, deletion, failure leaving the old file) and WIN.INI.
+// and sections, deletion, failure leaving the old file), whole-section
+// writes and WIN.INI.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -319,6 +320,89 @@ TEST_F(ProfileWrite, FailureReturnsFalseAndLeavesTheOldFile) {
   int entries = 0;
   for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir_.path())) ++entries;
   EXPECT_EQ(entries, 1);
+}
+
+// ---------------------------------------------------------------- section writes
+
+// A list of entries from a literal, its NULs kept.
+template <size_t N>
+constexpr std::string_view Entries(const char (&text)[N]) {
+  return {text, N - 1};
+}
+
+class SectionWrite : public ProfileWrite {
+ protected:
+  bool WriteSection(const char* section, std::string_view entries) {
+    const std::string list = std::string(entries) + '\0';
+    return platform::WritePrivateProfileSection(section, list.c_str(), file_.c_str());
+  }
+};
+
+// Onto a new file, one section write gives the bytes that writing its keys
+// one at a time gives.
+TEST_F(SectionWrite, NewFileHoldsWhatKeyWritesWouldMake) {
+  const std::pair<const char*, const char*> keys[] = {
+      {"Filetype", "Delimited"},
+      {"Delimiter", "\""},
+      {"Separator", ","},
+      {"CharSet", ""},
+      {"Field1", " A,Char,05,00,00\r\n"},
+      {"Field2", "B,Number,06,02,05"},
+  };
+  std::string list;
+  for (const auto& [key, value] : keys) {
+    ASSERT_TRUE(Write("Orders", key, value));
+    list.append(key).append("=").append(value).push_back('\0');
+  }
+  const std::string oneByOne = Content();
+  ASSERT_EQ(::unlink(file_.c_str()), 0);
+  ASSERT_TRUE(WriteSection("Orders", list));
+  EXPECT_EQ(Content(), oneByOne);
+  EXPECT_EQ(Read(file_, "Orders", "Field1", "").text, "A,Char,05,00,00");
+}
+
+TEST_F(SectionWrite, ReplacesTheWholeSectionKeepingEveryOtherLine) {
+  const struct {
+    const char* name;
+    std::string_view before;
+    const char* section;
+    std::string_view entries;
+    std::string after;
+  } cases[] = {
+      {"the section's lines replaced, its header kept", kSchema, "ORDERS",
+       Entries("Filetype=Fixed\0Field1=CITY,Char,10,00,00\0"),
+       "; kept comment\r\n[Orders]\r\nFiletype=Fixed\r\nField1=CITY,Char,10,00,00\r\n"
+       "[Other]\r\nKey=1\r\n"},
+      {"a new section at the end", kSchema, "Third", Entries("A=b\0"),
+       std::string(kSchema) + "[Third]\r\nA=b\r\n"},
+      {"no entries: the header alone", "[A]\r\nx=1\r\n[B]\r\n", "a", "", "[A]\r\n[B]\r\n"},
+      {"later sections of the name go", "[A]\r\nx=1\r\n[B]\r\ny=2\r\n[a]\r\nz=3\r\n", "A", Entries("k=v\0"),
+       "[A]\r\nk=v\r\n[B]\r\ny=2\r\n"},
+      {"an entry ends at its line break; LF lines come back with CR LF", "top\n[S]\nold=1\n[T]\nt=2", "S",
+       Entries("k=1\r\nevil=2\0j=\n\0"), "top\r\n[S]\r\nk=1\r\nj=\r\n[T]\r\nt=2\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetContent(c.before);
+    EXPECT_TRUE(WriteSection(c.section, c.entries));
+    EXPECT_EQ(Content(), c.after);
+  }
+}
+
+TEST_F(SectionWrite, FailureReturnsFalseAndLeavesTheOldFile) {
+  const char* entries = "k=v\0";
+  EXPECT_FALSE(platform::WritePrivateProfileSection("S", entries, dir_.File("no/such/x.ini").c_str()));
+  EXPECT_FALSE(platform::WritePrivateProfileSection("S", entries, dir_.path().c_str()));
+  EXPECT_FALSE(platform::WritePrivateProfileSection("S", entries, nullptr));
+  EXPECT_FALSE(platform::WritePrivateProfileSection(nullptr, entries, file_.c_str()));
+  EXPECT_FALSE(platform::WritePrivateProfileSection("S", nullptr, file_.c_str()));
+  EXPECT_FALSE(std::filesystem::exists(file_));
+  SetContent(kSchema);
+  ASSERT_EQ(::chmod(file_.c_str(), 0444), 0);
+  if (::geteuid() != 0) {  // permissions do not stop the superuser
+    EXPECT_FALSE(WriteSection("Orders", Entries("k=v\0")));
+    EXPECT_EQ(Content(), kSchema);
+  }
 }
 
 // ---------------------------------------------------------------- WIN.INI

@@ -1,0 +1,127 @@
+// TIME fields of fixed and delimited tables driven through the cursor, with
+// the client's clock set in its context block: what put field accepts is
+// written, read back from the file and equal to what was put; what does not
+// fit its field is refused with 0x2723.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "driver_fixture.h"
+#include "orm/records.h"
+#include "orm/services.h"
+
+namespace {
+
+constexpr uint16_t kLogical = 2;
+constexpr size_t kTimeFormat = 1034;  // the time format block of the context
+
+class TimeFields : public testing_support::DriverFixture {
+ protected:
+  void SetUp() override {
+    DriverFixture::SetUp();
+    block_ = static_cast<uint8_t*>(EngCurrentContext()) + kTimeFormat;
+    std::memcpy(saved_, block_, sizeof saved_);
+  }
+  void TearDown() override {
+    std::memcpy(block_, saved_, sizeof saved_);
+    DriverFixture::TearDown();
+  }
+  void SetClock(bool twelveHour, bool seconds) {
+    std::memset(block_, 0, sizeof saved_);
+    block_[0] = ':';
+    block_[1] = twelveHour;
+    std::memcpy(block_ + 2, "AM", 2);
+    std::memcpy(block_ + 8, "PM", 2);
+    block_[14] = seconds;
+  }
+  static uint16_t RecordSize(orm::CursorObject* c) {
+    orm::CursorProperties props{};
+    c->ops->getProperties(c, &props);
+    return props.recordBufferSize;
+  }
+
+  uint8_t* block_ = nullptr;
+  uint8_t saved_[16] = {};
+};
+
+// Hours 0, 11, 12, 13 and 23 at minute 2 (and second 3 when the clock shows
+// seconds), in fields exactly as wide as the text, wider, and narrower.
+TEST_F(TimeFields, WhatPutAcceptsReadsBackEqual) {
+  const struct {
+    bool twelveHour;
+    bool seconds;
+    uint16_t width;
+    int hour;
+    uint16_t code;
+  } cases[] = {
+      // "hh:mm AM" and "hh:mm:ss PM" fill the field exactly.
+      {true, false, 8, 0, orm::kOk},
+      {true, false, 8, 11, orm::kOk},
+      {true, false, 8, 12, orm::kOk},
+      {true, false, 8, 13, orm::kOk},
+      {true, false, 8, 23, orm::kOk},
+      {true, true, 11, 0, orm::kOk},
+      {true, true, 11, 12, orm::kOk},
+      {true, true, 11, 13, orm::kOk},
+      {true, true, 11, 23, orm::kOk},
+      {true, true, 14, 13, orm::kOk},
+      // Cut before the afternoon text: refused. The morning text is never
+      // read, so a cut that loses it keeps the time.
+      {true, false, 5, 0, orm::kOk},
+      {true, false, 5, 11, orm::kOk},
+      {true, false, 5, 12, orm::kValueTooWide},
+      {true, false, 5, 13, orm::kValueTooWide},
+      {true, false, 7, 23, orm::kValueTooWide},
+      {true, true, 8, 0, orm::kOk},
+      {true, true, 8, 11, orm::kOk},
+      {true, true, 8, 12, orm::kValueTooWide},
+      {true, true, 8, 13, orm::kValueTooWide},
+      {true, true, 10, 23, orm::kValueTooWide},
+      // Seconds cut off.
+      {false, true, 5, 13, orm::kValueTooWide},
+      {false, true, 8, 13, orm::kOk},
+      {false, false, 4, 0, orm::kValueTooWide},
+  };
+  for (const bool delimited : {false, true})
+    for (const auto& c : cases) {
+      SCOPED_TRACE((delimited ? "delimited, width " : "fixed, width ") + std::to_string(c.width) + ", hour " +
+                   std::to_string(c.hour) + (c.twelveHour ? ", 12-hour" : "") +
+                   (c.seconds ? ", seconds" : ""));
+      SetClock(c.twelveHour, c.seconds);
+      const std::string width = std::to_string(c.width);
+      dir_.Write("t.sch", delimited ? "[T]\r\nFiletype=Delimited\r\nSeparator=,\r\nDelimiter=\"\r\n"
+                                      "Field1=T,Time," +
+                                          width + ",0,0\r\nField2=N,Char,3,0,0\r\n"
+                                    : "[T]\r\nFiletype=Fixed\r\nField1=T,Time," + width +
+                                          ",0,0\r\nField2=N,Char,3,0," + width + "\r\n");
+      dir_.Write("t.txt", "");
+      orm::CursorObject* cursor = OpenOrFail("t.txt", "FLATFILE", kLogical);
+      ASSERT_NE(cursor, nullptr);
+      const orm::CursorOpsTable* ops = cursor->ops;
+      std::vector<char> record(RecordSize(cursor));
+      ASSERT_EQ(ops->initRecord(cursor, record.data()), orm::kOk);
+      uint32_t time = 0;
+      ASSERT_EQ(EngEncodeTime(c.hour, 2, c.seconds ? 3000 : 0, &time), orm::kOk);
+      EXPECT_EQ(ops->putField(cursor, 1, record.data(), &time), c.code);
+      if (c.code != orm::kOk) {
+        if (!delimited) {
+          EXPECT_EQ(std::string(record.data(), c.width), std::string(c.width, '*'));
+        }
+      } else {
+        ASSERT_EQ(ops->putField(cursor, 2, record.data(), "abc"), orm::kOk);
+        ASSERT_EQ(ops->insertRecord(cursor, 0, record.data(), 0, nullptr), orm::kOk);
+        ASSERT_EQ(ops->setToBeginning(cursor), orm::kOk);
+        ASSERT_EQ(ops->nextRecord(cursor, 0, record.data(), nullptr), orm::kOk);
+        uint32_t back = 0;
+        uint16_t blank = 9;
+        EXPECT_EQ(ops->getField(cursor, 1, record.data(), &back, &blank), orm::kOk);
+        EXPECT_EQ(blank, 0);
+        EXPECT_EQ(back, time) << dir_.Read("t.txt");
+      }
+      EXPECT_EQ(Close(cursor), orm::kOk);
+    }
+}
+
+}  // namespace
