@@ -130,6 +130,15 @@ uint16_t GetFieldDescriptors(TableCursor* cursor, orm::FieldDesc* out) {
   const uint16_t n = ViewCount(cursor);
   if (cursor->mapCount == 0) {
     std::memcpy(out, logical ? cursor->baseLogical : cursor->basePhysical, n * sizeof(orm::FieldDesc));
+    // A delimited field has no place in the line: its offset is where the
+    // filters' image of the record holds it, after the fields before it.
+    if (!logical && !cursor->fixedFormat) {
+      uint16_t offset = 0;
+      for (uint16_t i = 0; i < n; ++i) {
+        out[i].offset = offset;
+        offset = static_cast<uint16_t>(offset + out[i].length);
+      }
+    }
     return orm::kOk;
   }
   const orm::FieldDesc* own = logical ? cursor->ownLogical : cursor->ownPhysical;

@@ -1,5 +1,7 @@
 // Filter evaluation while reading: a fixed-layout image of the record goes
-// to the sibling library's evaluator, with the record number from 1.
+// to the sibling library's evaluator, with the record number from 1. The
+// image of a delimited record holds its fields end to end, where the
+// cursor's field descriptors say they are.
 #include "table/filter_eval.h"
 
 #include "binding/bound_services.h"
@@ -17,9 +19,10 @@ uint16_t EvaluateFilters(orm::TableCursor* cursor, void* record, uint16_t length
       (cursor->workBlock == nullptr || RecordImageLength(cursor) > WorkAreaBytes(cursor)))
     return orm::kNotPossible;
   if (!cursor->fixedFormat) {
-    // A delimited record is rebuilt field by field into a fixed layout.
+    // A delimited record is rebuilt field by field into a fixed layout,
+    // its fields end to end.
     auto delimitedPut = cursor->opsCopy.putField;
-    cursor->opsCopy.putField = FixedPutField;
+    cursor->opsCopy.putField = FilterImagePutField;
     uint16_t code = cursor->ops->translateLine(cursor, line, cursor->workBlock, length);
     cursor->opsCopy.putField = delimitedPut;
     if (code != orm::kOk) return code;

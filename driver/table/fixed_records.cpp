@@ -35,10 +35,10 @@ uint16_t FixedGetField(orm::TableCursor* cursor, uint16_t field, void* record, v
   return orm::kOk;
 }
 
-uint16_t FixedPutField(orm::TableCursor* cursor, uint16_t field, void* record, const void* value) {
-  ResolvedField f;
-  if (!ResolveField(cursor, field, &f)) return orm::kOutOfRange;
-  char* place = static_cast<char*>(record) + f.offset;
+namespace {
+
+// Writes the value (null: blanks) as the field's text at `place`.
+uint16_t PutFieldText(orm::TableCursor* cursor, const ResolvedField& f, char* place, const void* value) {
   if (value == nullptr) {
     std::memset(place, ' ', f.physical->length);
     return orm::kOk;
@@ -52,6 +52,34 @@ uint16_t FixedPutField(orm::TableCursor* cursor, uint16_t field, void* record, c
       return orm::kLineEndInText;
   }
   return f.converter->format(const_cast<void*>(value), place, f.physical->units1, f.physical->units2);
+}
+
+}  // namespace
+
+uint16_t FixedPutField(orm::TableCursor* cursor, uint16_t field, void* record, const void* value) {
+  ResolvedField f;
+  if (!ResolveField(cursor, field, &f)) return orm::kOutOfRange;
+  return PutFieldText(cursor, f, static_cast<char*>(record) + f.offset, value);
+}
+
+uint16_t FilterImagePutField(orm::TableCursor* cursor, uint16_t field, void* record, const void* value) {
+  ResolvedField f;
+  if (!ResolveField(cursor, field, &f)) return orm::kOutOfRange;
+  // Under a field map the map's offsets already lie end to end. Otherwise
+  // the put cache carries the end of the field before, as the fields come
+  // in order.
+  if (cursor->mapCount == 0) {
+    uint32_t offset = 0;
+    if (field > 1 && cursor->putField == field - 1) {
+      offset = cursor->putOffset;
+    } else {
+      for (uint16_t i = 1; i < field; ++i) offset += cursor->fieldDescs[i - 1].length;
+    }
+    f.offset = static_cast<uint16_t>(offset);
+    cursor->putField = field;
+    cursor->putOffset = static_cast<uint16_t>(offset + f.physical->length);
+  }
+  return PutFieldText(cursor, f, static_cast<char*>(record) + f.offset, value);
 }
 
 void EndFixedImage(const orm::TableCursor* cursor, char* image, uint32_t length) {

@@ -14,6 +14,11 @@ namespace table {
 
 uint16_t FixedGetField(orm::TableCursor* cursor, uint16_t field, void* record, void* value, uint16_t* blank);
 uint16_t FixedPutField(orm::TableCursor* cursor, uint16_t field, void* record, const void* value);
+// Put field of a delimited record rebuilt into the fixed image the filters
+// read: the fields lie end to end, each its length wide, at the offsets
+// the cursor's field descriptors report, whatever offsets a schema gave
+// them. The fields must come in order, as a rebuild writes them.
+uint16_t FilterImagePutField(orm::TableCursor* cursor, uint16_t field, void* record, const void* value);
 uint16_t TranslateLine(orm::TableCursor* cursor, const char* line, void* record, uint16_t length);
 // Gives the image of a fixed line of `length` bytes, already copied in, the
 // CR LF the engine's images end with when the line ends in LF alone.

@@ -114,10 +114,16 @@ TEST_F(TimeFields, WhatPutAcceptsReadsBackEqual) {
         ASSERT_EQ(ops->insertRecord(cursor, 0, record.data(), 0, nullptr), orm::kOk);
         ASSERT_EQ(ops->setToBeginning(cursor), orm::kOk);
         ASSERT_EQ(ops->nextRecord(cursor, 0, record.data(), nullptr), orm::kOk);
-        uint32_t back = 0;
+        // A value buffer of the length the cursor reports for the field.
+        orm::FieldDesc descs[2]{};
+        ASSERT_EQ(ops->getFieldDescs(cursor, descs), orm::kOk);
+        std::vector<char> value(descs[0].length);
+        ASSERT_GE(value.size(), sizeof time);
         uint16_t blank = 9;
-        EXPECT_EQ(ops->getField(cursor, 1, record.data(), &back, &blank), orm::kOk);
+        EXPECT_EQ(ops->getField(cursor, 1, record.data(), value.data(), &blank), orm::kOk);
         EXPECT_EQ(blank, 0);
+        uint32_t back = 0;
+        std::memcpy(&back, value.data(), sizeof back);
         EXPECT_EQ(back, time) << dir_.Read("t.txt");
       }
       EXPECT_EQ(Close(cursor), orm::kOk);

@@ -143,8 +143,9 @@ TEST_F(FilterReading, DelimitedRecordsAreFilteredOnAFixedImage) {
 TEST_F(FilterReading, WideDelimitedRecordsAreFilteredOnTheWholeImage) {
   // The image is wider than the cursor's work area: its fields past that
   // point must still hold the record's own values while the filter runs.
-  // The last field lies before the wide one, so its value passes through
-  // the scratch record after the wide field is in the image.
+  // The last field's value passes through the scratch record after the wide
+  // field is in the image. The image holds the fields end to end, whatever
+  // offsets the schema gives them.
   dir_.Write("t.sch",
              "[T]\r\nFiletype=Delimited\r\nSeparator=;\r\nCharSet=ascii\r\n"
              "Field1=A,Char,12000,00,00\r\nField2=B,Char,7995,00,12000\r\n"
@@ -157,9 +158,9 @@ TEST_F(FilterReading, WideDelimitedRecordsAreFilteredOnTheWholeImage) {
     Texts names;
   } cases[] = {
       {12000, 7995, "x", {"a1", "a3"}},
-      {20000, 20000, "q", {"a2", "a3"}},
+      {19995, 20000, "q", {"a2", "a3"}},
       {0, 12000, "a4", {"a4"}},
-      {19995, 5, "e", {"a2", "a4"}},
+      {39995, 5, "e", {"a2", "a4"}},
   };
   for (const Case& t : cases) {
     orm::FilterNode* handle = AddExpression(c, Expression(t.offset, t.width, 1, t.operand));

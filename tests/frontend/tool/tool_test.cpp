@@ -85,16 +85,17 @@ TEST_F(ToolTest, MovesFieldsAndFilters) {
 }
 
 TEST_F(ToolTest, FieldsListsTheLayout) {
+  // A delimited table's offsets are where its filter image holds each field.
   const ToolResult r = Run({"fields", "orders.txt"});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out,
             "No   Name                  Type       Width  Decimals  Offset\n"
             "-------------------------------------------------------------\n"
             "1    ORDERNO               LONG           8         0       0\n"
-            "2    CUSTNO                NUMERIC        6         0       0\n"
-            "3    ITEM                  CHARACTER     30         0       0\n"
-            "4    AMOUNT                FLOAT         10         2       0\n"
-            "5    ORDERED               DATE          10         0       0\n"
+            "2    CUSTNO                NUMERIC        6         0       8\n"
+            "3    ITEM                  CHARACTER     30         0      14\n"
+            "4    AMOUNT                FLOAT         10         2      44\n"
+            "5    ORDERED               DATE          10         0      54\n"
             "\nDelimited table, 5 fields\n");
   // Without schema: the fields made from the first line.
   dir_.Write("plain.txt", "abc,de\r\nx,y\r\n");
