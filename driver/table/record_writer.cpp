@@ -81,7 +81,8 @@ ImageLine DelimitedImageLine(const TableCursor* cursor, const char* line, uint16
     if (quoting) {
       const auto* open = static_cast<const char*>(std::memchr(at, cursor->delimiter, next - at));
       if (open != nullptr) {
-        const auto* close = static_cast<const char*>(std::memchr(open + 1, cursor->delimiter, end - open - 1));
+        const auto* close =
+            static_cast<const char*>(std::memchr(open + 1, cursor->delimiter, end - open - 1));
         if (close == nullptr) return out;
         at = close + 1;
         if (at > next) next = FirstLineEndByte(at, end - at);
@@ -361,6 +362,9 @@ uint16_t WriteDelimitedLines(TableCursor* cursor, uint32_t* count, const char* l
 uint16_t PrepareAppend(TableCursor* cursor) {
   TextFile* file = cursor->textFile;
   SettleEndMark(cursor);
+  if (cursor->appendedTo != 0 && cursor->appendedTo == file->dataSize &&
+      cursor->appendedChanges == file->changeCount)
+    return orm::kOk;
   const uint32_t end = RecordsEnd(file);
   if (end < file->dataSize) {
     file->dataSize = end;
@@ -382,6 +386,25 @@ uint16_t PrepareAppend(TableCursor* cursor) {
   if (code == orm::kOk) code = AppendBytes(cursor, cursor->workBlock, length);
   if (code == orm::kOk) cursor->firstRecord = file->dataSize;
   return code;
+}
+
+// After an append of `count` bytes: when they end in a line end that ends
+// a record (not a lone line end after a line that had ended already), the
+// records end at the end of the data, and the next append needs no look at
+// the bytes before it.
+void NoteAppendEnd(TableCursor* cursor, const char* bytes, uint16_t count) {
+  TextFile* file = cursor->textFile;
+  cursor->appendedTo = 0;
+  if (count < 2) return;
+  const char last = bytes[count - 1];
+  const char before = bytes[count - 2];
+  if (last != '\r' && last != '\n') return;
+  if (before == '\n' || (before == '\r' && last == '\r')) return;
+  file->recordsEnd = file->dataSize;
+  file->recordsEndOf = file->dataSize;
+  file->recordsEndKnown = 1;
+  cursor->appendedTo = file->dataSize;
+  cursor->appendedChanges = file->changeCount;
 }
 
 }  // namespace
@@ -420,6 +443,7 @@ uint16_t AppendBytes(TableCursor* cursor, const void* data, uint16_t count) {
       done += take;
     }
   }
+  NoteAppendEnd(cursor, bytes, count);
   cursor->position = static_cast<int32_t>(file->dataSize);
   cursor->atEnd = 1;
   return orm::kOk;
