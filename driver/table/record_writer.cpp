@@ -388,16 +388,14 @@ uint16_t PrepareAppend(TableCursor* cursor) {
   return code;
 }
 
-// After an append of `count` bytes: when they end in a line end that ends
-// a record (not a lone line end after a line that had ended already), the
-// records end at the end of the data, and the next append needs no look at
-// the bytes before it.
-void NoteAppendEnd(TableCursor* cursor, const char* bytes, uint16_t count) {
+// After an append of `count` bytes, the last two `before` and `last`: when
+// they end in a line end that ends a record (not a lone line end after a
+// line that had ended already), the records end at the end of the data, and
+// the next append needs no look at the bytes before it.
+void NoteAppendEnd(TableCursor* cursor, char before, char last, uint32_t count) {
   TextFile* file = cursor->textFile;
   cursor->appendedTo = 0;
   if (count < 2) return;
-  const char last = bytes[count - 1];
-  const char before = bytes[count - 2];
   if (last != '\r' && last != '\n') return;
   if (before == '\n' || (before == '\r' && last == '\r')) return;
   file->recordsEnd = file->dataSize;
@@ -407,11 +405,32 @@ void NoteAppendEnd(TableCursor* cursor, const char* bytes, uint16_t count) {
   cursor->appendedChanges = file->changeCount;
 }
 
-}  // namespace
+// The bytes of an append in two pieces (a line's text and its line end), so
+// that neither is copied on the way.
+struct Pieces {
+  const char* first;
+  uint32_t firstSize;
+  const char* second;
+  uint32_t secondSize;
 
-uint16_t AppendBytes(TableCursor* cursor, const void* data, uint16_t count) {
+  uint32_t size() const { return firstSize + secondSize; }
+  char at(uint32_t i) const { return i < firstSize ? first[i] : second[i - firstSize]; }
+  // Copies `take` bytes from `done` on to `to`.
+  void CopyOut(uint32_t done, char* to, uint32_t take) const {
+    if (done < firstSize) {
+      const uint32_t n = std::min(take, firstSize - done);
+      std::memcpy(to, first + done, n);
+      to += n;
+      done += n;
+      take -= n;
+    }
+    if (take != 0) std::memcpy(to, second + (done - firstSize), take);
+  }
+};
+
+uint16_t AppendPieces(TableCursor* cursor, const Pieces& bytes) {
   TextFile* file = cursor->textFile;
-  const auto* bytes = static_cast<const char*>(data);
+  const uint32_t count = bytes.size();
   const uint32_t start = file->dataSize;
   const uint32_t endBlock = file->endBlock;
   if (count > static_cast<uint32_t>(INT32_MAX) - start) return orm::kOutOfRange;
@@ -428,7 +447,7 @@ uint16_t AppendBytes(TableCursor* cursor, const void* data, uint16_t count) {
     file->dataSize = start + count;
     file->endBlock = BlockOf(file->dataSize);
     uint32_t done = std::min<uint32_t>(count, orm::kBlockSize - InBlock(start));
-    std::memcpy(pin.data() + InBlock(start), bytes, done);
+    bytes.CopyOut(0, pin.data() + InBlock(start), done);
     pin.Release(true);
     while (done < count) {
       if ((code = pin.Get(BlockOf(start + done), true)) != orm::kOk) {
@@ -438,15 +457,23 @@ uint16_t AppendBytes(TableCursor* cursor, const void* data, uint16_t count) {
         return code;
       }
       const uint32_t take = std::min<uint32_t>(count - done, orm::kBlockSize);
-      std::memcpy(pin.data(), bytes + done, take);
+      bytes.CopyOut(done, pin.data(), take);
       pin.Release(true);
       done += take;
     }
+    NoteAppendEnd(cursor, count >= 2 ? bytes.at(count - 2) : '\0', bytes.at(count - 1), count);
+  } else {
+    cursor->appendedTo = 0;
   }
-  NoteAppendEnd(cursor, bytes, count);
   cursor->position = static_cast<int32_t>(file->dataSize);
   cursor->atEnd = 1;
   return orm::kOk;
+}
+
+}  // namespace
+
+uint16_t AppendBytes(TableCursor* cursor, const void* data, uint16_t count) {
+  return AppendPieces(cursor, {static_cast<const char*>(data), count, nullptr, 0});
 }
 
 uint16_t ReadBytes(TextFile* file, uint32_t offset, void* destination, uint16_t count) {
@@ -490,10 +517,14 @@ uint16_t InsertRecord(TableCursor* cursor, uint16_t, void* record, uint16_t) {
       image = empty;
       text = empty[1] != '\0' ? 2 : 1;
     }
+    if (!cursor->batchAppend)
+      return AppendPieces(cursor, {image, text, lineEnd.data(), static_cast<uint32_t>(lineEnd.size())});
     std::memcpy(cursor->workBlock, image, text);
     std::memcpy(cursor->workBlock + text, lineEnd.data(), lineEnd.size());
     length = static_cast<uint16_t>(text + lineEnd.size());
   } else {
+    if (!cursor->batchAppend)
+      return AppendPieces(cursor, {image, limit - 2u, lineEnd.data(), static_cast<uint32_t>(lineEnd.size())});
     length = CopyFixedRecord(image, cursor->workBlock, limit, lineEnd);
   }
   return cursor->batchAppend ? orm::kOk : AppendBytes(cursor, cursor->workBlock, length);
