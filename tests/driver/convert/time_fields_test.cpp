@@ -131,15 +131,15 @@ TEST_F(TimeFields, WhatPutAcceptsReadsBackEqual) {
 }
 
 // Texts the converters would write wider than their fields ("1:02 PM" is
-// written "01:02 PM", "3/2/95" as "03/02/95", "1.5" as "1.50") read the same
-// when the record is rebuilt under a filter or a field map as they read
-// plainly.
+// written "01:02 PM", "3/2/95" as "03/02/95", "1.5" as "1.50") or that they
+// would not give back (2.25 with two decimals in 3 characters, seconds the
+// clock does not show) read the same when the record is rebuilt under a
+// filter or a field map as they read plainly, in both dialects.
 TEST_F(TimeFields, RebuiltRecordsReadAsThePlainRecord) {
   SetClock(true, false);
-  dir_.Write("t.sch",
-             "[T]\r\nFiletype=Delimited\r\nSeparator=,\r\nDelimiter=\"\r\n"
-             "Field1=T,Time,7,0,0\r\nField2=D,Date,6,0,0\r\nField3=F,Float,3,2,0\r\nField4=N,Char,3,0,0\r\n");
-  dir_.Write("t.txt", "1:02 PM,3/2/95,1.5,\"abc\"\r\n11:59 AM,12/31/99,2.25,\"de\"\r\n");
+  dir_.Write("t.txt",
+             "1:02 PM,3/2/95,1.5,\"abc\"\r\n11:59 AM,12/31/99,2.25,\"de\"\r\n"
+             "13:02:03,03/02/1995,2.257,\"xy\"\r\n");
   const char* names[] = {"T", "D", "F", "N"};
   // The values of every record by field name, or the failing code.
   auto readAll = [&](bool filter, bool map) {
@@ -185,12 +185,19 @@ TEST_F(TimeFields, RebuiltRecordsReadAsThePlainRecord) {
     EXPECT_EQ(Close(c), orm::kOk);
     return values;
   };
-  const std::vector<std::string> plain = readAll(false, false);
-  ASSERT_EQ(plain.size(), 8u);
-  for (const std::string& v : plain) EXPECT_EQ(v.substr(0, 2), "0:") << v;
-  EXPECT_EQ(readAll(true, false), plain);
-  EXPECT_EQ(readAll(false, true), plain);
-  EXPECT_EQ(readAll(true, true), plain);
+  for (const char* dialect : {"", "Dialect=CSV\r\n"}) {
+    SCOPED_TRACE(dialect);
+    dir_.Write("t.sch", std::string("[T]\r\nFiletype=Delimited\r\nSeparator=,\r\nDelimiter=\"\r\n") +
+                            dialect +
+                            "Field1=T,Time,7,0,0\r\nField2=D,Date,6,0,0\r\nField3=F,Float,3,2,0\r\n"
+                            "Field4=N,Char,3,0,0\r\n");
+    const std::vector<std::string> plain = readAll(false, false);
+    ASSERT_EQ(plain.size(), 12u);
+    for (const std::string& v : plain) EXPECT_EQ(v.substr(0, 2), "0:") << v;
+    EXPECT_EQ(readAll(true, false), plain);
+    EXPECT_EQ(readAll(false, true), plain);
+    EXPECT_EQ(readAll(true, true), plain);
+  }
 }
 
 }  // namespace
