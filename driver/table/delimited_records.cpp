@@ -15,6 +15,7 @@
 #include "table/delimited_records.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "convert/converters.h"
@@ -35,6 +36,19 @@ bool IsLineEnd(char c) {
   return c == '\r' || c == '\n' || c == '\0';
 }
 
+constexpr uint64_t kOnes = 0x0101010101010101ULL;
+constexpr uint64_t kHighs = 0x8080808080808080ULL;
+
+// True when one of the eight bytes of `word` may be `separator` or a line
+// end: a byte equal to the separator, or below 14 (CR, LF, NUL and some
+// other control characters, which the byte loop then tells apart).
+bool MayStop(uint64_t word, char separator) {
+  const uint64_t x = word ^ (kOnes * static_cast<unsigned char>(separator));
+  const uint64_t equal = (x - kOnes) & ~x & kHighs;
+  const uint64_t below = (word - kOnes * 14) & ~word & kHighs;
+  return (equal | below) != 0;
+}
+
 // Where the field starting at `at` stops: at the separator that ends it, at
 // a line end, or at `limit`.
 uint32_t FieldEnd(const TableCursor* cursor, const char* text, uint32_t at, uint32_t limit) {
@@ -43,7 +57,14 @@ uint32_t FieldEnd(const TableCursor* cursor, const char* text, uint32_t at, uint
   const bool quoted = delimiter != 0 && at < limit && text[at] == delimiter;
   if (!quoted) {
     // The first separator or line end; a NUL separator is a line end anyway.
-    for (uint32_t i = at; i < limit; ++i) {
+    // Eight bytes at a time are passed while none of them can be one.
+    uint32_t i = at;
+    for (; i + 8 <= limit; i += 8) {
+      uint64_t word;
+      std::memcpy(&word, text + i, sizeof word);
+      if (MayStop(word, separator)) break;
+    }
+    for (; i < limit; ++i) {
       const char c = text[i];
       if (c == separator || (static_cast<unsigned char>(c) <= '\r' && IsLineEnd(c))) return i;
     }

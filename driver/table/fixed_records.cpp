@@ -109,6 +109,16 @@ uint16_t FilterImagePutText(orm::TableCursor* cursor, uint16_t field, void* reco
   return orm::kOk;
 }
 
+void EndFixedImage(const orm::TableCursor* cursor, char* image, uint32_t length) {
+  // The image ends in CR LF whatever the line end in the file: a line
+  // ending in LF alone has it turned into CR LF.
+  if (length > 0 && length < cursor->recordLength && image[length - 1] == '\n' &&
+      (length < 2 || image[length - 2] != '\r')) {
+    image[length - 1] = '\r';
+    image[length] = '\n';
+  }
+}
+
 uint16_t TranslateLine(orm::TableCursor* cursor, const char* line, void* record, uint16_t length) {
   auto* image = static_cast<char*>(record);
   if (cursor->fixedFormat) {
@@ -121,13 +131,7 @@ uint16_t TranslateLine(orm::TableCursor* cursor, const char* line, void* record,
       }
     } else {
       std::memcpy(image, line, cursor->recordLength);
-      // The image ends in CR LF whatever the line end in the file: a line
-      // ending in LF alone has it turned into CR LF.
-      if (length > 0 && length < cursor->recordLength && line[length - 1] == '\n' &&
-          (length < 2 || line[length - 2] != '\r')) {
-        image[length - 1] = '\r';
-        image[length] = '\n';
-      }
+      EndFixedImage(cursor, image, length);
     }
     return orm::kOk;
   }
