@@ -163,6 +163,11 @@ struct TableCursor {
   char* fieldText;       // CSV: a field's text with doubled delimiters reduced (kLongLineBuffer bytes)
   uint32_t endParity;    // CSV: delimiters from the first record to the end of the data, mod 2
   uint32_t endParityOf;  // the data length endParity was counted for, plus 1 (0: not counted)
+  // This cursor's last append left the data ending in a whole line at
+  // `appendedTo` bytes (0: not known), as of the text file's `changeCount`
+  // `appendedChanges`: the next append has nothing to settle first.
+  uint32_t appendedTo;
+  uint32_t appendedChanges;
   TableCursorOps opsCopy;
 };
 

@@ -62,21 +62,42 @@ struct ImageLine {
   bool strayLineEnd = false;
 };
 
+// The first CR or LF of bytes[0, count), or nullptr.
+const char* FirstLineEndByte(const char* bytes, size_t count) {
+  const auto* lf = static_cast<const char*>(std::memchr(bytes, '\n', count));
+  const auto* cr = static_cast<const char*>(std::memchr(bytes, '\r', lf != nullptr ? lf - bytes : count));
+  return cr != nullptr ? cr : lf;
+}
+
 // A CR alone ends the record in a table whose lines end in CR alone.
 ImageLine DelimitedImageLine(const TableCursor* cursor, const char* line, uint16_t limit, bool crEnds) {
   ImageLine out;
   const bool quoting = cursor->csv != 0 && cursor->delimiter != 0;
-  bool inside = false;
-  for (uint16_t i = 0; i < limit; ++i) {
-    const char c = line[i];
-    if (quoting && c == cursor->delimiter) inside = !inside;
-    if (inside || (c != '\n' && c != '\r')) continue;
-    if (c == '\r' && (i + 1 >= limit || line[i + 1] != '\n') && !crEnds) {
+  const char* const end = line + limit;
+  const char* at = line;
+  // The next line end byte from `at` on, outside delimited fields or not.
+  const char* next = FirstLineEndByte(at, limit);
+  while (next != nullptr) {
+    if (quoting) {
+      const auto* open = static_cast<const char*>(std::memchr(at, cursor->delimiter, next - at));
+      if (open != nullptr) {
+        const auto* close =
+            static_cast<const char*>(std::memchr(open + 1, cursor->delimiter, end - open - 1));
+        if (close == nullptr) return out;
+        at = close + 1;
+        if (at > next) next = FirstLineEndByte(at, end - at);
+        continue;
+      }
+    }
+    const auto i = static_cast<uint16_t>(next - line);
+    if (*next == '\r' && (i + 1 >= limit || next[1] != '\n') && !crEnds) {
       out.strayLineEnd = true;
+      at = next + 1;
+      next = FirstLineEndByte(at, end - at);
       continue;
     }
     out.text = i;
-    out.whole = static_cast<uint16_t>(c == '\r' ? i + 2 : i + 1);
+    out.whole = static_cast<uint16_t>(*next == '\r' ? i + 2 : i + 1);
     return out;
   }
   return out;
@@ -263,19 +284,38 @@ uint16_t WriteFixedRecords(TableCursor* cursor, uint32_t* count, const void* rec
 // nothing. Lines that end the way the table's lines do are appended
 // straight from the caller's area, in runs of whole lines that fit one
 // transfer; others go through the work block with the table's line end.
+// The check notes where the runs break, so that the lines are walked once
+// (past the breaks it has room for, the rest is walked again).
 uint16_t WriteDelimitedLines(TableCursor* cursor, uint32_t* count, const char* lines) {
   const uint16_t limit = RecordImageLength(cursor);
   const uint16_t tableEnd = TableLineEnd(cursor);
+  const bool crEnds = tableEnd == kLineEndCR;
   const std::string_view lineEnd = LineEndText(tableEnd);
+  constexpr uint32_t kKeptBreaks = 64;
+  struct Break {
+    size_t at;  // where the run after the break starts
+    uint32_t line;
+  };
+  Break breaks[kKeptBreaks];
+  uint32_t kept = 0;
+  bool allKept = true;
   size_t total = 0;
+  size_t runStart = 0;
   bool sameEnds = true;
   for (uint32_t i = 0; i < *count; ++i) {
-    const ImageLine line = DelimitedImageLine(cursor, lines + total, limit, tableEnd == kLineEndCR);
+    const ImageLine line = DelimitedImageLine(cursor, lines + total, limit, crEnds);
     if (line.whole == 0 || line.strayLineEnd) {
       *count = 0;
       return line.whole == 0 ? orm::kMalformed : orm::kLineEndInText;
     }
     sameEnds = sameEnds && std::string_view(lines + total + line.text, line.whole - line.text) == lineEnd;
+    if (total + line.whole - runStart > kMaxTransfer) {
+      if (kept < kKeptBreaks)
+        breaks[kept++] = {total, i};
+      else
+        allKept = false;
+      runStart = total;
+    }
     total += line.whole;
   }
   uint16_t code = PrepareAppend(cursor);
@@ -283,7 +323,7 @@ uint16_t WriteDelimitedLines(TableCursor* cursor, uint32_t* count, const char* l
   if (!sameEnds) {
     size_t at = 0;
     return AppendBatches(cursor, count, limit, [&](uint32_t, char* to) {
-      const ImageLine line = DelimitedImageLine(cursor, lines + at, limit, tableEnd == kLineEndCR);
+      const ImageLine line = DelimitedImageLine(cursor, lines + at, limit, crEnds);
       std::memcpy(to, lines + at, line.text);
       std::memcpy(to + line.text, lineEnd.data(), lineEnd.size());
       at += line.whole;
@@ -291,25 +331,26 @@ uint16_t WriteDelimitedLines(TableCursor* cursor, uint32_t* count, const char* l
     });
   }
   uint32_t done = 0;
-  uint32_t waiting = 0;
-  size_t runStart = 0;
-  size_t at = 0;
-  for (uint32_t i = 0; i < *count; ++i) {
-    const uint16_t length = DelimitedImageLine(cursor, lines + at, limit, tableEnd == kLineEndCR).whole;
-    if (at + length - runStart > kMaxTransfer) {
-      code = AppendBytes(cursor, lines + runStart, static_cast<uint16_t>(at - runStart));
-      if (code != orm::kOk) break;
-      done += waiting;
-      waiting = 0;
-      runStart = at;
+  runStart = 0;
+  // Appends the run up to `to`, whose lines end before line `line`.
+  auto appendRun = [&](size_t to, uint32_t line) {
+    code = AppendBytes(cursor, lines + runStart, static_cast<uint16_t>(to - runStart));
+    if (code != orm::kOk) return false;
+    done = line;
+    runStart = to;
+    return true;
+  };
+  bool ok = true;
+  for (uint32_t b = 0; ok && b < kept; ++b) ok = appendRun(breaks[b].at, breaks[b].line);
+  if (ok && !allKept) {
+    size_t at = runStart;
+    for (uint32_t i = done; ok && i < *count; ++i) {
+      const uint16_t length = DelimitedImageLine(cursor, lines + at, limit, crEnds).whole;
+      if (at + length - runStart > kMaxTransfer) ok = appendRun(at, i);
+      at += length;
     }
-    at += length;
-    ++waiting;
   }
-  if (code == orm::kOk && at != runStart) {
-    code = AppendBytes(cursor, lines + runStart, static_cast<uint16_t>(at - runStart));
-    if (code == orm::kOk) done += waiting;
-  }
+  if (ok && total != runStart) appendRun(total, *count);
   *count = done;
   return code;
 }
@@ -321,6 +362,9 @@ uint16_t WriteDelimitedLines(TableCursor* cursor, uint32_t* count, const char* l
 uint16_t PrepareAppend(TableCursor* cursor) {
   TextFile* file = cursor->textFile;
   SettleEndMark(cursor);
+  if (cursor->appendedTo != 0 && cursor->appendedTo == file->dataSize &&
+      cursor->appendedChanges == file->changeCount)
+    return orm::kOk;
   const uint32_t end = RecordsEnd(file);
   if (end < file->dataSize) {
     file->dataSize = end;
@@ -342,6 +386,25 @@ uint16_t PrepareAppend(TableCursor* cursor) {
   if (code == orm::kOk) code = AppendBytes(cursor, cursor->workBlock, length);
   if (code == orm::kOk) cursor->firstRecord = file->dataSize;
   return code;
+}
+
+// After an append of `count` bytes: when they end in a line end that ends
+// a record (not a lone line end after a line that had ended already), the
+// records end at the end of the data, and the next append needs no look at
+// the bytes before it.
+void NoteAppendEnd(TableCursor* cursor, const char* bytes, uint16_t count) {
+  TextFile* file = cursor->textFile;
+  cursor->appendedTo = 0;
+  if (count < 2) return;
+  const char last = bytes[count - 1];
+  const char before = bytes[count - 2];
+  if (last != '\r' && last != '\n') return;
+  if (before == '\n' || (before == '\r' && last == '\r')) return;
+  file->recordsEnd = file->dataSize;
+  file->recordsEndOf = file->dataSize;
+  file->recordsEndKnown = 1;
+  cursor->appendedTo = file->dataSize;
+  cursor->appendedChanges = file->changeCount;
 }
 
 }  // namespace
@@ -380,6 +443,7 @@ uint16_t AppendBytes(TableCursor* cursor, const void* data, uint16_t count) {
       done += take;
     }
   }
+  NoteAppendEnd(cursor, bytes, count);
   cursor->position = static_cast<int32_t>(file->dataSize);
   cursor->atEnd = 1;
   return orm::kOk;

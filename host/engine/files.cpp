@@ -33,8 +33,13 @@ namespace {
 
 struct FileEntry {
   int fd;
-  bool reserved;  // room was reserved beyond the end: give it back at close
+  bool reserved;       // room was reserved beyond the end: give it back at close
+  uint32_t unflushed;  // bytes written since the kernel was last asked to write them out
 };
+
+// Bytes written after which the kernel is asked to start writing them out,
+// so that a sync at the end waits for little more than the last of them.
+constexpr uint32_t kWriteOutStep = 4u << 20;
 
 // The byte the writer lock covers: beyond any offset a 32-bit data length
 // reaches, so it never meets a byte lock another program takes on the data.
@@ -242,6 +247,11 @@ ORM_EXPORT uint16_t EngFileWrite(uint16_t handle, const void* buffer, uint16_t c
     total = static_cast<uint16_t>(total + n);
   }
   if (done != nullptr) *done = total;
+  entry->unflushed += total;
+  if (entry->unflushed >= engine::kWriteOutStep) {
+    entry->unflushed = 0;
+    ::sync_file_range(entry->fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+  }
   return orm::kOk;
 }
 

@@ -514,4 +514,93 @@ TEST_F(RealFiles, OpenWithScanAndHeaderFaultSweep) {
       });
 }
 
+// Where a record image's line ends, by the plain rule: the first CR LF, LF
+// (or, in a table of CR lines, CR) outside delimited fields; a CR alone
+// elsewhere is a line end inside the text.
+struct ImageEnd {
+  size_t text = 0;
+  size_t whole = 0;  // 0: no line end
+  bool stray = false;
+};
+ImageEnd ImageEndByBytes(const char* image, size_t limit, bool quoting, bool crEnds) {
+  ImageEnd out;
+  bool inside = false;
+  for (size_t i = 0; i < limit; ++i) {
+    const char c = image[i];
+    if (quoting && c == '"') inside = !inside;
+    if (inside || (c != '\n' && c != '\r')) continue;
+    if (c == '\r' && (i + 1 >= limit || image[i + 1] != '\n') && !crEnds) {
+      out.stray = true;
+      continue;
+    }
+    out.text = i;
+    out.whole = c == '\r' ? i + 2 : i + 1;
+    return out;
+  }
+  return out;
+}
+
+// Every image of up to six bytes of text, separators, delimiters and line
+// ends, inserted one by one and then written in one batch of all the lines
+// that are accepted, in both dialects and under each line end: the codes
+// and the bytes written follow the plain rule.
+TEST_F(RealFiles, RecordImagesEndWhereTheirLineEnds) {
+  std::vector<std::string> images{""};
+  for (size_t from = 0; images.back().size() < 6;) {
+    const size_t to = images.size();
+    for (size_t i = from; i < to; ++i)
+      for (char c : {'a', ',', '"', '\r', '\n'}) images.push_back(images[i] + c);
+    from = to;
+  }
+  for (const bool csv : {false, true}) {
+    for (const std::string lineEnd : {"\r\n", "\n", "\r"}) {
+      SCOPED_TRACE(std::string(csv ? "csv " : "flat ") + (lineEnd == "\n"   ? "LF"
+                                                          : lineEnd == "\r" ? "CR"
+                                                                            : "CRLF"));
+      const std::string schema =
+          std::string("[T]\r\nFiletype=Delimited\r\n") + (csv ? "Dialect=CSV\r\n" : "") +
+          "Delimiter=\"\r\nSeparator=,\r\nField1=A,Char,20,00\r\nField2=B,Char,20,00\r\n";
+      CursorObject* c = OpenTable("x" + lineEnd, schema);
+      const bool crEnds = lineEnd == "\r";
+      std::string expected = "x" + lineEnd;
+      std::string batch;  // the accepted lines, each as the image holds it
+      std::vector<char> record(RecordSize(c));
+      for (const std::string& image : images) {
+        std::fill(record.begin(), record.end(), ' ');
+        std::memcpy(record.data(), image.data(), image.size());
+        const ImageEnd end = ImageEndByBytes(record.data(), record.size() - 1, csv, crEnds);
+        const uint16_t want = end.whole == 0 ? orm::kInvalidArgument
+                              : end.stray    ? orm::kLineEndInText
+                                             : orm::kOk;
+        ASSERT_EQ(c->ops->insertRecord(c, 0, record.data(), 0, nullptr), want)
+            << testing::PrintToString(image);
+        if (want != orm::kOk) continue;
+        expected += (end.text == 0 ? std::string(",") : image.substr(0, end.text)) + lineEnd;
+        if (end.text != 0 && end.whole <= image.size()) batch += image.substr(0, end.whole);
+      }
+      // Repeated, so that the batch takes more than one transfer.
+      ASSERT_FALSE(batch.empty());
+      for (const std::string once = batch; batch.size() <= 0xFFFF;) batch += once;
+      uint32_t lines = 0;
+      bool sameEnds = true;
+      std::string written;
+      for (size_t at = 0; at < batch.size(); ++lines) {
+        const ImageEnd end = ImageEndByBytes(
+            batch.data() + at, std::min<size_t>(record.size() - 1, batch.size() - at), csv, crEnds);
+        ASSERT_NE(end.whole, 0u);
+        ASSERT_FALSE(end.stray);
+        sameEnds = sameEnds && batch.compare(at + end.text, end.whole - end.text, lineEnd) == 0;
+        written += batch.substr(at, end.text) + lineEnd;
+        at += end.whole;
+      }
+      uint32_t count = lines;
+      ASSERT_EQ(c->ops->writeRecords(c, &count, batch.data(), nullptr), orm::kOk);
+      EXPECT_EQ(count, lines);
+      expected += sameEnds ? batch : written;
+      EXPECT_EQ(Close(c), orm::kOk);
+      EXPECT_EQ(FileText(), expected + (lineEnd == "\n" ? "" : "\x1a"));
+    }
+  }
+}
+
 }  // namespace
