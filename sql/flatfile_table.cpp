@@ -137,6 +137,7 @@ std::unique_ptr<Table> Table::Open(const TableOptions& options, uint16_t client,
   }
   // Room for any value in either mode, and for a date's canonical text.
   table->valueBufferSize_ = static_cast<uint16_t>(std::min<uint32_t>(widest + 64, 65535));
+  table->physical_ = std::move(physical);
   return table;
 }
 
@@ -145,10 +146,10 @@ Table::~Table() {
   if (database_ != nullptr) EngHostDatabaseClose(database_);
 }
 
-uint16_t Table::OpenCursor(orm::CursorObject** out) const {
+uint16_t Table::OpenCursor(orm::CursorObject** out, bool physical) const {
   orm::DriverObject* driver = Driver();
   return driver->ops->openTable(driver, database_, path_.c_str(), typeName_.c_str(), nullptr, nullptr, 0,
-                                openMode_, 1, kLogicalMode, 0, out);
+                                openMode_, 1, physical ? kPhysicalMode : kLogicalMode, 0, out);
 }
 
 std::string Table::Message(uint16_t code) const {

@@ -44,8 +44,12 @@ class Table {
   uint16_t valueBufferSize() const { return valueBufferSize_; }
   uint16_t client() const { return client_; }
 
-  // A new cursor in logical mode, positioned at the beginning.
-  uint16_t OpenCursor(orm::CursorObject** out) const;
+  // The driver's descriptors of the fields in physical mode, one a column.
+  const std::vector<orm::FieldDesc>& physical() const { return physical_; }
+
+  // A new cursor in logical mode (or physical, when asked), positioned at
+  // the beginning.
+  uint16_t OpenCursor(orm::CursorObject** out, bool physical = false) const;
 
   // "<path>: <sentence> (0x....)".
   std::string Message(uint16_t code) const;
@@ -73,6 +77,7 @@ class Table {
   uint16_t client_ = 0;
   orm::EngineDatabase* database_ = nullptr;
   std::vector<Column> columns_;
+  std::vector<orm::FieldDesc> physical_;
   bool fixedFormat_ = true;
   uint32_t recordEstimate_ = 0;
   uint16_t recordBufferSize_ = 0;

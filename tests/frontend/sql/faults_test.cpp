@@ -38,6 +38,13 @@ TEST_F(SqlFaults, AllocationFailuresDuringAScan) {
   EXPECT_EQ(SweepAllocations("SELECT count(*), sum(BALANCE) FROM c WHERE CITY = 'London'"),
             (Rows{{"2", "1175.25"}}));
   EXPECT_EQ(SweepAllocations("SELECT sum(AMOUNT) FROM o ORDER BY rowid DESC"), (Rows{{"5489.75"}}));
+  // Comparisons on a delimited table, chosen by a second cursor.
+  EXPECT_EQ(SweepAllocations("SELECT count(*), sum(AMOUNT) FROM o WHERE ITEM >= 'R'"),
+            (Rows{{"2", "5127.25"}}));
+  EXPECT_EQ(
+      SweepAllocations(
+          "SELECT group_concat(ORDERNO) FROM (SELECT ORDERNO FROM o WHERE ITEM < 'R' ORDER BY rowid DESC)"),
+      (Rows{{"1002,1001"}}));
   EXPECT_EQ(EngHostLiveBlocks(), live);
 }
 
