@@ -46,7 +46,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       fuzz::Harness::Close(c);
       if (after.size() != before.size()) fuzz::Finding("a written schema has another number of fields");
       for (size_t i = 0; i < after.size(); ++i)
-        if (!Same(before[i], after[i])) fuzz::Finding("a written schema reads back another field");
+        if (!Same(before[i], after[i])) {
+          std::fprintf(stderr,
+                       "field %zu: %s type %x width %u decimals %u offset %u length %u, then %s type %x "
+                       "width %u decimals %u offset %u length %u\n",
+                       i + 1, before[i].name, before[i].type.get(), before[i].units1.get(),
+                       before[i].units2.get(), before[i].offset.get(), before[i].length.get(), after[i].name,
+                       after[i].type.get(), after[i].units1.get(), after[i].units2.get(),
+                       after[i].offset.get(), after[i].length.get());
+          fuzz::Finding("a written schema reads back another field");
+        }
     }
   }
   h.CheckNoLeak();

@@ -166,13 +166,16 @@ int16_t ReadNumber(const char* item) {
 
 // True when the item's digits stay within 16-bit numbers: beyond them the
 // reading saturates, and the field would lie elsewhere than the schema says.
+// The item is looked at as EngTextToShort reads it (blanks and tabs first),
+// and -32768 is a 16-bit number, which the writer writes as such.
 bool NumberInRange(const char* item) {
-  item = SkipBlanks(item);
+  while (*item == ' ' || *item == '\t') ++item;
+  const int32_t limit = *item == '-' ? -int32_t{INT16_MIN} : INT16_MAX;
   if (*item == '-' || *item == '+') ++item;
   int32_t value = 0;
   for (; *item >= '0' && *item <= '9'; ++item) {
     value = value * 10 + (*item - '0');
-    if (value > INT16_MAX) return false;
+    if (value > limit) return false;
   }
   return true;
 }

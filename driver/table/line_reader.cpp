@@ -92,6 +92,42 @@ uint32_t WorkOutRecordsEnd(TextFile* file) {
   return end;
 }
 
+namespace {
+
+// How much of a line the `available` bytes of one block at data offset p
+// (`text`) hold, and whether the line ends there. `crPending`: the block
+// before ended with a CR, whose LF may start this one.
+void ScanPiece(TextFile* file, uint32_t p, const char* text, uint32_t available, uint32_t end,
+               bool* crPending, uint32_t* take, bool* done) {
+  if (*crPending) {
+    *take = text[0] == kLF ? 1 : 0;
+    *done = true;
+    return;
+  }
+  // The first CR or LF ends the line; a CR takes the LF right after it.
+  const char* cr = FirstOf(file, file->crAhead, kCR, p, text, available);
+  const uint32_t beforeCR = cr != nullptr ? static_cast<uint32_t>(cr - text) : available;
+  const auto* lf = static_cast<const char*>(std::memchr(text, kLF, beforeCR));
+  *done = false;
+  if (lf != nullptr) {
+    *take = static_cast<uint32_t>(lf - text) + 1;
+    *done = true;
+  } else if (cr != nullptr) {
+    *take = beforeCR + 1;
+    if (*take < available) {
+      if (text[*take] == kLF) ++*take;
+      *done = true;
+    } else {
+      *crPending = true;  // the CR is the block's last byte: its LF may follow
+      *done = p + *take == end;
+    }
+  } else {
+    *take = available;
+  }
+}
+
+}  // namespace
+
 // Copies the line at `offset` into the line buffer from byte `into` on.
 uint16_t ReadLineInto(TextFile* file, uint32_t offset, uint32_t into, uint32_t* length) {
   // A line never runs into end marks or a stray line end after the last line.
@@ -107,30 +143,7 @@ uint16_t ReadLineInto(TextFile* file, uint32_t offset, uint32_t into, uint32_t* 
     const uint32_t available = std::min<uint32_t>(orm::kBlockSize - InBlock(p), end - p);
     uint32_t take = 0;
     bool done = false;
-    if (crPending) {
-      take = text[0] == kLF ? 1 : 0;
-      done = true;
-    } else {
-      // The first CR or LF ends the line; a CR takes the LF right after it.
-      const char* cr = FirstOf(file, file->crAhead, kCR, p, text, available);
-      const uint32_t beforeCR = cr != nullptr ? static_cast<uint32_t>(cr - text) : available;
-      const auto* lf = static_cast<const char*>(std::memchr(text, kLF, beforeCR));
-      if (lf != nullptr) {
-        take = static_cast<uint32_t>(lf - text) + 1;
-        done = true;
-      } else if (cr != nullptr) {
-        take = beforeCR + 1;
-        if (take < available) {
-          if (text[take] == kLF) ++take;
-          done = true;
-        } else {
-          crPending = true;  // the CR is the block's last byte: its LF may follow
-          done = p + take == end;
-        }
-      } else {
-        take = available;
-      }
-    }
+    ScanPiece(file, p, text, available, end, &crPending, &take, &done);
     if (into + taken + take > orm::kLongLineBuffer) return orm::kLineTooLong;
     if ((code = EnsureLineBuffer(file, into + taken + take)) != orm::kOk) return code;
     std::memcpy(file->buffer + into + taken, text, take);
@@ -139,6 +152,31 @@ uint16_t ReadLineInto(TextFile* file, uint32_t offset, uint32_t into, uint32_t* 
     if (done) break;
   }
   *length = taken;
+  return orm::kOk;
+}
+
+uint16_t ReadBlockLineTo(TextFile* file, uint32_t offset, char* destination, uint32_t room, uint32_t* length,
+                         bool* whole) {
+  *whole = false;
+  const uint32_t end = RecordsEnd(file);
+  if (offset >= end) {
+    *whole = true;
+    *length = 0;
+    return orm::kOk;
+  }
+  BlockPin pin(file);
+  const uint16_t code = pin.Get(BlockOf(offset));
+  if (code != orm::kOk) return code;
+  const char* text = pin.data() + InBlock(offset);
+  const uint32_t available = std::min<uint32_t>(orm::kBlockSize - InBlock(offset), end - offset);
+  uint32_t take = 0;
+  bool done = false;
+  bool crPending = false;
+  ScanPiece(file, offset, text, available, end, &crPending, &take, &done);
+  if (!done && offset + take < end) return orm::kOk;
+  std::memcpy(destination, text, std::min(take, room));
+  *length = take;
+  *whole = true;
   return orm::kOk;
 }
 

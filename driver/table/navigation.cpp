@@ -10,6 +10,7 @@
 
 #include "orm/result_codes.h"
 #include "table/filter_eval.h"
+#include "table/fixed_records.h"
 #include "table/navigation.h"
 #include "table/record_text.h"
 
@@ -83,6 +84,27 @@ uint16_t ReadRecordAt(TableCursor* cursor, uint32_t offset, void* record, uint16
   const uint32_t extent = LineExtent(cursor);
   uint16_t code = EnsureLineBuffer(file, extent);
   if (code != orm::kOk) return code;
+  // A fixed record that nothing else looks at goes from the block straight
+  // into the image, when its line lies in one block: the line, then blanks
+  // up to the record's length, as the translation would make it.
+  if (record != nullptr && cursor->fixedFormat && cursor->mapCount == 0 && cursor->filterState == 0 &&
+      (cursor->csv == 0 || cursor->delimiter == 0) && cursor->ops->translateLine == TranslateLine) {
+    auto* image = static_cast<char*>(record);
+    const uint16_t recordLength = cursor->recordLength;
+    uint32_t line = 0;
+    bool whole = false;
+    if ((code = ReadBlockLineTo(file, offset, image, recordLength, &line, &whole)) != orm::kOk) {
+      std::memset(file->buffer, ' ', extent);
+      return code;
+    }
+    if (whole) {
+      if (line < recordLength) std::memset(image + line, ' ', recordLength - line);
+      EndFixedImage(cursor, image, line);
+      *length = static_cast<uint16_t>(line);
+      ClearProperties(props);
+      return orm::kOk;
+    }
+  }
   // The line buffer holds the line, then blanks up to the extent.
   if ((code = ReadRecordText(cursor, offset, length)) != orm::kOk) {
     std::memset(file->buffer, ' ', extent);

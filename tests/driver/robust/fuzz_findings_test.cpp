@@ -39,6 +39,37 @@ TEST_F(FuzzFindings, ASchemaThatCouldNotBeReadBackIsNotWritten) {
   }
 }
 
+TEST_F(FuzzFindings, SchemaNumbersAreCheckedAsTheyAreRead) {
+  // A number after tabs was read (tabs skipped, the value saturated) but
+  // not checked (tabs not skipped), so its saturated value was written and
+  // then refused; -32768 itself was refused although it is a 16-bit number.
+  struct Case {
+    const char* field;
+    uint16_t open;
+    const char* written;  // the field entry written back, or null
+  } cases[] = {
+      {"N,Float,\t\t08,\t-888888888828888,00", orm::kOutOfRange, nullptr},
+      {"N,Float,\t08,\t02,00", orm::kOk, "N,Float,08,02,00"},
+      {"N,Float,08,-32768,00", orm::kOk, "N,Float,08,-32768,00"},
+      {"N,Float,08,-32769,00", orm::kOutOfRange, nullptr},
+      {"N,Float,08,32767,00", orm::kOk, "N,Float,08,32767,00"},
+      {"N,Float,08,32768,00", orm::kOutOfRange, nullptr},
+  };
+  for (const Case& t : cases) {
+    SCOPED_TRACE(t.field);
+    dir_.Write("t.sch", std::string("[T]\r\nFiletype=Fixed\r\nField1=") + t.field + "\r\n");
+    dir_.Write("t.txt", "12345678\r\n");
+    CursorObject* c = nullptr;
+    ASSERT_EQ(Open("t.txt", &c), t.open);
+    if (c == nullptr) continue;
+    EXPECT_EQ(c->ops->writeSchema(c, 0, 0, 1), orm::kOk);
+    EXPECT_EQ(Close(c), orm::kOk);
+    EXPECT_NE(dir_.Read("t.sch").find(std::string("Field1=") + t.written + "\r\n"), std::string::npos);
+    ASSERT_EQ(Open("t.txt", &c), orm::kOk) << "the written schema opens";
+    EXPECT_EQ(Close(c), orm::kOk);
+  }
+}
+
 TEST_F(FuzzFindings, ARecordOfBlankFieldsIsKeptAsARecord) {
   // Written as an empty line it was no record at the end of the table, and
   // the next insert dropped it as a stray line end.

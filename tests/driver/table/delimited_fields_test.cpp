@@ -34,6 +34,37 @@ class DelimitedFields : public RecordsFixture {
   }
 };
 
+// Undelimited texts of every length up to 20, each ended by the
+// separator, by a line end or by the end of the data, wherever they fall:
+// every field reads back whole and nothing past its end.
+TEST_F(DelimitedFields, LongUndelimitedFieldsEndWhereTheyEnd) {
+  const char* schema =
+      "[T]\r\nFiletype=Delimited\r\nSeparator=;\r\nField1=A,Char,20,00\r\nField2=B,Char,20,00\r\n"
+      "Field3=C,Char,20,00\r\n";
+  std::string data;
+  std::vector<std::vector<std::string>> rows;
+  const char* ends[] = {"\r\n", "\n", "\r"};
+  for (size_t n = 0; n <= 20; ++n) {
+    const std::string a = std::string("abcdefghijklmnopqrst").substr(0, n);
+    const std::string b = std::string(20 - n, 'x') + "\x01";
+    const std::string c(n, '\xE9');
+    data += a + ";" + b.substr(0, b.size() - (n % 2)) + ";" + c + ends[n % 3];
+    rows.push_back({a, b.substr(0, std::min<size_t>(20, b.size() - (n % 2))), c});
+  }
+  data += "tail;" + std::string(9, 'y');  // the last field ends with the data
+  rows.push_back({"tail", std::string(9, 'y'), ""});
+  CursorObject* c = OpenTable(data, schema, "FLATFILE", 2);
+  for (const std::vector<std::string>& row : rows) {
+    std::vector<char> record = Next(c);
+    for (uint16_t f = 1; f <= 3; ++f) {
+      const std::string& want = row[f - 1];
+      EXPECT_EQ(Get(c, record, f, want.size() + 1), want.empty() ? "<blank>" : want + std::string(1, '\0'))
+          << "row " << row[0] << " field " << f;
+    }
+  }
+  EXPECT_EQ(Close(c), orm::kOk);
+}
+
 TEST_F(DelimitedFields, ReadsTheFieldsOfALine) {
   CursorObject* c = OpenTable("12,'Smith, John',,  ,x\r\n1,'a''b',' long text value '\r\n", kPeople);
   std::vector<char> record = Next(c);
