@@ -23,6 +23,7 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "client_settings.h"
@@ -61,7 +62,10 @@ struct VCursor {
   orm::CursorObject* chooser = nullptr;
   std::vector<size_t> chooserColumns;        // the columns of its map, in map order
   std::vector<orm::FieldDesc> chooserDescs;  // its descriptors under the map
-  bool choosing = false;                     // this scan steps `chooser`
+  // The comparisons the chooser's filters make: column, filter operator,
+  // operand.
+  std::vector<std::tuple<size_t, uint16_t, std::string>> chosenBy;
+  bool choosing = false;  // this scan steps `chooser`
   std::vector<char> record;
   // The record as read: the number converters edit a field's text while
   // they read it (separators, signs), so each read starts from this copy.
@@ -252,6 +256,9 @@ int BestIndex(sqlite3_vtab* vtab, sqlite3_index_info* info) {
           continue;
         const Column& column = table.columns()[static_cast<size_t>(c.iColumn)];
         if (column.physicalType != orm::kCharacter) continue;
+        // The filter image cuts a delimited text to the field's width.
+        if (!table.fixedFormat() && table.physical()[static_cast<size_t>(c.iColumn)].length > column.width)
+          continue;
         const char* collation = sqlite3_vtab_collation(info, i);
         if (collation != nullptr && sqlite3_stricmp(collation, "BINARY") != 0) continue;
         // Constant text compares with the column as text whatever the other
@@ -266,10 +273,11 @@ int BestIndex(sqlite3_vtab* vtab, sqlite3_index_info* info) {
           const int length = sqlite3_value_bytes(rhs);
           if (length == 0 || text[length - 1] == ' ' || static_cast<int>(std::strlen(text)) != length)
             continue;
-          if (table.fixedFormat()) {
-            // Exact: a fixed field is the column's text and blanks, and a
-            // blank field is NULL to SQLite and empty text to the filter,
-            // so =, > and >= of a non-empty operand reject it as SQLite does.
+          if (table.textsTrimmed()) {
+            // Exact: the filter image holds the column's text and blanks,
+            // and a blank field is NULL to SQLite and empty text to the
+            // filter, so =, > and >= of a non-empty operand reject it as
+            // SQLite does.
             info->aConstraintUsage[i].omit = op == 1 || op == 5 || op == 6;
           } else {
             op = DelimitedFilterOp(op, text, length);
@@ -341,30 +349,64 @@ int Close(sqlite3_vtab_cursor* cursor) {
   return SQLITE_OK;
 }
 
+int ReadField(VCursor& c, uint16_t field, bool* unreadable, uint16_t* code);
+
+// True when the record read holds a row that every comparison of the
+// chooser's filters lets through, compared as SQLite compares text; false
+// with `*code` set when a field cannot be read. Call under the guard.
+bool PassesComparisons(VCursor& c, uint16_t* code) {
+  const Table& table = TableOf(c.base.pVtab);
+  *code = orm::kOk;
+  for (const auto& [column, op, operand] : c.chosenBy) {
+    bool unreadable = false;
+    const int got = ReadField(c, static_cast<uint16_t>(column + 1), &unreadable, code);
+    if (got <= 0) {
+      // NULL passes no comparison; only a failure to read is the step's.
+      if (got == 0) *code = orm::kOk;
+      return false;
+    }
+    const size_t length = strnlen(c.value.data(), table.columns()[column].valueLength);
+    int order = std::memcmp(c.value.data(), operand.data(), std::min(length, operand.size()));
+    if (order == 0) order = length < operand.size() ? -1 : (length > operand.size() ? 1 : 0);
+    const bool holds = op == 1   ? order == 0
+                       : op == 3 ? order < 0
+                       : op == 4 ? order <= 0
+                       : op == 5 ? order > 0
+                                 : order >= 0;
+    if (!holds) return false;
+  }
+  return true;
+}
+
 // Steps the chooser to the next row its filters let through and reads
 // that record with the plain cursor. A record the filters cannot judge (a
-// value the filter image cannot hold) is read by the plain cursor all the
-// same, for SQLite to check; the plain cursor's failure is the step's.
-// Call under the guard.
+// value the filter image cannot hold, memory running short) is read by the
+// plain cursor and compared here; the plain cursor's failure is the
+// step's. Call under the guard.
 uint16_t ChooseStep(VCursor& c) {
   orm::CursorObject* k = c.chooser;
   orm::CursorObject* r = c.cursor;
-  uint16_t code =
-      c.backward ? k->ops->priorRecord(k, 0, nullptr, nullptr) : k->ops->nextRecord(k, 0, nullptr, nullptr);
-  if (code == orm::kEndOfTable || code == orm::kBeginOfTable) return code;
-  orm::Bookmark mark{};
-  const uint16_t got = k->ops->getBookmark(k, &mark);
-  if (got != orm::kOk) return got;
-  if (code == orm::kOk) {
+  for (;;) {
+    uint16_t code =
+        c.backward ? k->ops->priorRecord(k, 0, nullptr, nullptr) : k->ops->nextRecord(k, 0, nullptr, nullptr);
+    if (code == orm::kEndOfTable || code == orm::kBeginOfTable) return code;
+    orm::Bookmark mark{};
+    const uint16_t got = k->ops->getBookmark(k, &mark);
+    if (got != orm::kOk) return got;
+    if (code == orm::kOk) {
+      code = r->ops->setToBookmark(r, &mark);
+      return code == orm::kOk ? r->ops->currentRecord(r, 0, c.record.data(), nullptr) : code;
+    }
+    // The chooser stands at the start of the record it could not judge.
     code = r->ops->setToBookmark(r, &mark);
-    return code == orm::kOk ? r->ops->currentRecord(r, 0, c.record.data(), nullptr) : code;
+    if (code == orm::kOk) code = r->ops->nextRecord(r, 0, c.record.data(), nullptr);
+    if (code == orm::kOk) code = r->ops->getBookmark(r, &mark);
+    if (code == orm::kOk) code = k->ops->setToBookmark(k, &mark);
+    if (code != orm::kOk) return code;
+    c.pristineKept = false;
+    const bool passes = PassesComparisons(c, &code);
+    if (code != orm::kOk || passes) return code;
   }
-  // The chooser stands at the start of the record it could not judge.
-  code = r->ops->setToBookmark(r, &mark);
-  if (code == orm::kOk) code = r->ops->nextRecord(r, 0, c.record.data(), nullptr);
-  if (code == orm::kOk) code = r->ops->getBookmark(r, &mark);
-  if (code == orm::kOk) code = k->ops->setToBookmark(k, &mark);
-  return code;
 }
 
 // Moves to the next row of the scan. Call under the guard.
@@ -460,6 +502,9 @@ uint16_t SetUpChooser(VCursor& c, const std::vector<Comparison>& comparisons) {
   }
   c.choosing = !pushed.empty();
   if (!c.choosing) return orm::kOk;
+  c.chosenBy.clear();
+  for (const Comparison* p : pushed)
+    c.chosenBy.emplace_back(p->column, p->op, std::string(p->text, p->length));
   uint16_t code = orm::kOk;
   // A map is set once on a cursor: other columns need a new chooser.
   if (c.chooser != nullptr && c.chooserColumns != mapped) {
@@ -477,6 +522,9 @@ uint16_t SetUpChooser(VCursor& c, const std::vector<Comparison>& comparisons) {
     c.chooserDescs.assign(map.size(), orm::FieldDesc{});
     code = c.chooser->ops->setFieldMap(c.chooser, static_cast<uint16_t>(map.size()), map.data());
     if (code == orm::kOk) code = c.chooser->ops->getFieldDescs(c.chooser, c.chooserDescs.data());
+    // The filter image is made in logical mode: a chooser in it spares the
+    // switch there and back for every record.
+    if (code == orm::kOk) code = c.chooser->ops->setProperty(c.chooser, kPropTranslationMode, 2, 0);
     if (code != orm::kOk) {
       c.chooser->ops->close(c.chooser);
       c.chooser = nullptr;

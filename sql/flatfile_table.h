@@ -39,6 +39,10 @@ class Table {
   const std::vector<Column>& columns() const { return columns_; }
   bool fixedFormat() const { return fixedFormat_; }
   bool pushdown() const { return pushdown_; }
+  // True when a text column's value never ends in a blank (a fixed table,
+  // or a delimited one in the design's own dialect): the filter image then
+  // holds exactly the column's text.
+  bool textsTrimmed() const { return textsTrimmed_; }
   uint32_t recordEstimate() const { return recordEstimate_; }
   uint16_t recordBufferSize() const { return recordBufferSize_; }
   uint16_t valueBufferSize() const { return valueBufferSize_; }
@@ -79,6 +83,7 @@ class Table {
   std::vector<Column> columns_;
   std::vector<orm::FieldDesc> physical_;
   bool fixedFormat_ = true;
+  bool textsTrimmed_ = true;
   uint32_t recordEstimate_ = 0;
   uint16_t recordBufferSize_ = 0;
   uint16_t valueBufferSize_ = 0;
