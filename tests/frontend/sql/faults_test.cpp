@@ -69,6 +69,36 @@ TEST_F(SqlFaults, ReadFailureReachesSqlWithTheFile) {
   EXPECT_EQ(Query("SELECT count(*) FROM c"), Rows{{"10"}});
 }
 
+// A read failing under the cursor that chooses a delimited table's rows:
+// the record is read again and compared in the module, or the statement
+// fails; the rows are never other than without the failure.
+TEST_F(SqlFaults, ReadFailuresWhileChoosingRows) {
+  std::string data;
+  for (int i = 0; i < 3000; ++i)
+    data += std::to_string(i) + ",\"" + (i % 3 == 0 ? "Rome" : "Paris") + "\"\r\n";
+  dir_.Write("towns.txt", data);
+  dir_.Write("towns.sch",
+             "[TOWNS]\r\nFiletype=Delimited\r\nDelimiter=\"\r\nSeparator=,\r\nField1=N,Long,6,0,0\r\n"
+             "Field2=TOWN,Char,8,0,0\r\n");
+  EngHostSetCacheBlocks(2);
+  Table("t", "towns.txt");
+  const Rows expected{{"1000", "1498500"}};
+  const std::string sql = "SELECT count(*), sum(N) FROM t WHERE TOWN = 'Rome'";
+  EXPECT_EQ(Query(sql), expected);
+  for (int32_t after = 0; after < 40; ++after) {
+    Rows rows;
+    std::string error;
+    EngHostFailFileIo(kFailRead, after);
+    const bool ok = Run(db_, sql, &rows, &error);
+    EngHostFailFileIo(kFailRead, -1);
+    if (ok)
+      EXPECT_EQ(rows, expected) << after;
+    else
+      EXPECT_NE(error.find(orm::ResultText(orm::kReadFailed)), std::string::npos) << error;
+  }
+  EngHostSetCacheBlocks(64);  // the default
+}
+
 TEST_F(SqlFaults, FailedWriteBackIsAnErrorOfTheStatement) {
   Table("c", "customers.txt");
   const std::string before = dir_.Read("customers.txt");
