@@ -351,6 +351,24 @@ int Close(sqlite3_vtab_cursor* cursor) {
 
 int ReadField(VCursor& c, uint16_t field, bool* unreadable, uint16_t* code);
 
+// True when filter operator `op` holds for a comparison's `order`.
+bool Holds(uint16_t op, int order) {
+  switch (op) {
+    case 1:
+      return order == 0;
+    case 2:
+      return order != 0;
+    case 3:
+      return order < 0;
+    case 4:
+      return order <= 0;
+    case 5:
+      return order > 0;
+    default:
+      return order >= 0;
+  }
+}
+
 // True when the record read holds a row that every comparison of the
 // chooser's filters lets through, compared as SQLite compares text; false
 // with `*code` set when a field cannot be read. Call under the guard.
@@ -368,12 +386,7 @@ bool PassesComparisons(VCursor& c, uint16_t* code) {
     const size_t length = strnlen(c.value.data(), table.columns()[column].valueLength);
     int order = std::memcmp(c.value.data(), operand.data(), std::min(length, operand.size()));
     if (order == 0) order = length < operand.size() ? -1 : (length > operand.size() ? 1 : 0);
-    const bool holds = op == 1   ? order == 0
-                       : op == 3 ? order < 0
-                       : op == 4 ? order <= 0
-                       : op == 5 ? order > 0
-                                 : order >= 0;
-    if (!holds) return false;
+    if (!Holds(op, order)) return false;
   }
   return true;
 }

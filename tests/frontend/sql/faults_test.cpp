@@ -82,19 +82,25 @@ TEST_F(SqlFaults, ReadFailuresWhileChoosingRows) {
              "Field2=TOWN,Char,8,0,0\r\n");
   EngHostSetCacheBlocks(2);
   Table("t", "towns.txt");
-  const Rows expected{{"1000", "1498500"}};
-  const std::string sql = "SELECT count(*), sum(N) FROM t WHERE TOWN = 'Rome'";
-  EXPECT_EQ(Query(sql), expected);
-  for (int32_t after = 0; after < 40; ++after) {
+  const struct {
+    const char* sql;
     Rows rows;
-    std::string error;
-    EngHostFailFileIo(kFailRead, after);
-    const bool ok = Run(db_, sql, &rows, &error);
-    EngHostFailFileIo(kFailRead, -1);
-    if (ok)
-      EXPECT_EQ(rows, expected) << after;
-    else
-      EXPECT_NE(error.find(orm::ResultText(orm::kReadFailed)), std::string::npos) << error;
+  } queries[] = {{"SELECT count(*), sum(N) FROM t WHERE TOWN = 'Rome'", {{"1000", "1498500"}}},
+                 {"SELECT count(*), sum(N) FROM t WHERE TOWN <> 'Rome'", {{"2000", "3000000"}}},
+                 {"SELECT count(*), sum(N) FROM t WHERE TOWN > 'Q'", {{"1000", "1498500"}}}};
+  for (const auto& q : queries) {
+    EXPECT_EQ(Query(q.sql), q.rows);
+    for (int32_t after = 0; after < 40; ++after) {
+      Rows rows;
+      std::string error;
+      EngHostFailFileIo(kFailRead, after);
+      const bool ok = Run(db_, q.sql, &rows, &error);
+      EngHostFailFileIo(kFailRead, -1);
+      if (ok)
+        EXPECT_EQ(rows, q.rows) << q.sql << ", read " << after << " failing";
+      else
+        EXPECT_NE(error.find(orm::ResultText(orm::kReadFailed)), std::string::npos) << error;
+    }
   }
   EngHostSetCacheBlocks(64);  // the default
 }
