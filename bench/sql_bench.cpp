@@ -147,8 +147,11 @@ const bool kRegistered = [] {
     Ratio("sql filtered count, " + f + " / in-memory sqlite", "sql-filtered/" + f, "memory-filtered/" + f, 0);
   }
   // Engine filters against SQLite checking every row itself.
-  Register("sql-not-pushed/fixed", SqlNotPushed, Format::kFixed);
-  Ratio("sql filtered count, fixed, pushed / not pushed", "sql-filtered/fixed", "sql-not-pushed/fixed", 0);
+  for (Format format : {Format::kFixed, Format::kDelimited}) {
+    const std::string f = FormatName(format);
+    Register("sql-not-pushed/" + f, SqlNotPushed, format);
+    Ratio("sql filtered count, " + f + ", pushed / not pushed", "sql-filtered/" + f, "sql-not-pushed/" + f, 0);
+  }
   return true;
 }();
 

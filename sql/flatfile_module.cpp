@@ -6,17 +6,24 @@
 // rowid is the record's bookmark position (the byte offset where its line
 // ends), so WHERE rowid = ? is one seek: set to that bookmark, and a step
 // back and forth that checks a line ends there.
-// Comparisons of a fixed table's text columns with constant text (and =
-// with any text) become engine filters on the record image, which compare
-// the field's bytes without trailing blanks as SQLite compares the
-// column's text; SQLite checks the rows itself unless a comparison is
-// exact also for blank fields (NULL to SQLite, empty text to the filter).
+// Comparisons of text columns with constant text (and = with any text)
+// become engine filters, which compare the field's bytes in the filter
+// image without trailing blanks as SQLite compares the column's text. On a
+// fixed table the filters sit on the scan's cursor, whose records are that
+// image, and SQLite checks the rows itself unless a comparison is exact
+// also for blank fields (NULL to SQLite, empty text to the filter). On a
+// delimited table a second cursor, mapped to the compared columns, carries
+// the filters and chooses the rows, which the scan's cursor then reads as
+// they are in the file; the filters let through at least the rows SQLite
+// wants, and SQLite checks every one.
 #include <sqlite3ext.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <new>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "client_settings.h"
@@ -47,6 +54,18 @@ struct VTab {
 struct VCursor {
   sqlite3_vtab_cursor base;
   orm::CursorObject* cursor = nullptr;
+  // For a delimited table with pushed comparisons: a cursor whose field map
+  // holds the compared columns and whose filters choose the rows, without
+  // records; `cursor`, which has no filters, then reads each chosen record
+  // as it is in the file (a filtered cursor hands out records rebuilt from
+  // their values, which need not read back the same).
+  orm::CursorObject* chooser = nullptr;
+  std::vector<size_t> chooserColumns;        // the columns of its map, in map order
+  std::vector<orm::FieldDesc> chooserDescs;  // its descriptors under the map
+  // The comparisons the chooser's filters make: column, filter operator,
+  // operand.
+  std::vector<std::tuple<size_t, uint16_t, std::string>> chosenBy;
+  bool choosing = false;  // this scan steps `chooser`
   std::vector<char> record;
   // The record as read: the number converters edit a field's text while
   // they read it (separators, signs), so each read starts from this copy.
@@ -191,6 +210,22 @@ uint16_t FilterOp(unsigned char op) {
   }
 }
 
+// The filter operator that lets through at least every row of a delimited
+// table that SQLite's `op` would, 0 when there is none; SQLite checks every
+// row it gets. The filter image holds a text field's value without its
+// trailing blanks, which a CSV text may keep: the image is then a prefix of
+// the column's text made of it and blanks. Such a text passes =, < and <=
+// whenever the column does; > and >= of an operand without bytes below the
+// blank become >= (the text is never above the operand while its image is
+// below); <> cannot be pushed (its image may equal the operand).
+uint16_t DelimitedFilterOp(uint16_t op, const char* text, int length) {
+  if (op == 1 || op == 3 || op == 4) return op;
+  if (op == 2) return 0;
+  for (int i = 0; i < length; ++i)
+    if (static_cast<unsigned char>(text[i]) < ' ') return 0;
+  return 6;
+}
+
 int BestIndex(sqlite3_vtab* vtab, sqlite3_index_info* info) {
   return Guarded(vtab, [&] {
     const Table& table = TableOf(vtab);
@@ -213,23 +248,24 @@ int BestIndex(sqlite3_vtab* vtab, sqlite3_index_info* info) {
       int argv = 0;
       double rows = records;
       const int columns = static_cast<int>(table.columns().size());
-      for (int i = 0; i < info->nConstraint && table.pushdown() && table.fixedFormat(); ++i) {
+      for (int i = 0; i < info->nConstraint && table.pushdown(); ++i) {
         const auto& c = info->aConstraint[i];
-        const uint16_t op = FilterOp(c.op);
+        uint16_t op = FilterOp(c.op);
         if (!c.usable || op == 0 || c.iColumn < 0 || c.iColumn >= columns ||
             static_cast<size_t>(argv) >= kMaxPushdown)
           continue;
         const Column& column = table.columns()[static_cast<size_t>(c.iColumn)];
         if (column.physicalType != orm::kCharacter) continue;
+        // The filter image cuts a delimited text to the field's width.
+        if (!table.fixedFormat() && table.physical()[static_cast<size_t>(c.iColumn)].length > column.width)
+          continue;
         const char* collation = sqlite3_vtab_collation(info, i);
         if (collation != nullptr && sqlite3_stricmp(collation, "BINARY") != 0) continue;
         // Constant text compares with the column as text whatever the other
-        // side's affinity, and exactly: a blank field is NULL to SQLite and
-        // empty text to the filter, so =, > and >= of a non-empty operand
-        // reject it as SQLite does. Any other right side (a parameter, a
-        // column of a join) pushes = only, which the filter then applies
-        // to text values: a row the filter rejects has other bytes, so
-        // SQLite would reject it too, and SQLite checks the rows it gets.
+        // side's affinity. Any other right side (a parameter, a column of a
+        // join) pushes = only, which the filter then applies to text
+        // values: a row the filter rejects has other bytes, so SQLite would
+        // reject it too, and SQLite checks the rows it gets.
         sqlite3_value* rhs = nullptr;
         if (sqlite3_vtab_rhs_value(info, i, &rhs) == SQLITE_OK && rhs != nullptr) {
           if (sqlite3_value_type(rhs) != SQLITE_TEXT) continue;
@@ -237,7 +273,16 @@ int BestIndex(sqlite3_vtab* vtab, sqlite3_index_info* info) {
           const int length = sqlite3_value_bytes(rhs);
           if (length == 0 || text[length - 1] == ' ' || static_cast<int>(std::strlen(text)) != length)
             continue;
-          info->aConstraintUsage[i].omit = op == 1 || op == 5 || op == 6;
+          if (table.textsTrimmed()) {
+            // Exact: the filter image holds the column's text and blanks,
+            // and a blank field is NULL to SQLite and empty text to the
+            // filter, so =, > and >= of a non-empty operand reject it as
+            // SQLite does.
+            info->aConstraintUsage[i].omit = op == 1 || op == 5 || op == 6;
+          } else {
+            op = DelimitedFilterOp(op, text, length);
+            if (op == 0) continue;
+          }
         } else if (op != 1) {
           continue;
         }
@@ -284,7 +329,11 @@ int Close(sqlite3_vtab_cursor* cursor) {
   uint16_t code = orm::kOk;
   {
     EngineGuard guard(table.client());
-    if (c->cursor != nullptr) code = c->cursor->ops->close(c->cursor);
+    if (c->chooser != nullptr) code = c->chooser->ops->close(c->chooser);
+    if (c->cursor != nullptr) {
+      const uint16_t closed = c->cursor->ops->close(c->cursor);
+      if (code == orm::kOk) code = closed;
+    }
   }
   // The last cursor on a file writes the table's blocks back. SQLite does
   // not take a close's result, so a failure is logged: the statement that
@@ -300,11 +349,85 @@ int Close(sqlite3_vtab_cursor* cursor) {
   return SQLITE_OK;
 }
 
+int ReadField(VCursor& c, uint16_t field, bool* unreadable, uint16_t* code);
+
+// True when filter operator `op` holds for a comparison's `order`.
+bool Holds(uint16_t op, int order) {
+  switch (op) {
+    case 1:
+      return order == 0;
+    case 2:
+      return order != 0;
+    case 3:
+      return order < 0;
+    case 4:
+      return order <= 0;
+    case 5:
+      return order > 0;
+    default:
+      return order >= 0;
+  }
+}
+
+// True when the record read holds a row that every comparison of the
+// chooser's filters lets through, compared as SQLite compares text; false
+// with `*code` set when a field cannot be read. Call under the guard.
+bool PassesComparisons(VCursor& c, uint16_t* code) {
+  const Table& table = TableOf(c.base.pVtab);
+  *code = orm::kOk;
+  for (const auto& [column, op, operand] : c.chosenBy) {
+    bool unreadable = false;
+    const int got = ReadField(c, static_cast<uint16_t>(column + 1), &unreadable, code);
+    if (got <= 0) {
+      // NULL passes no comparison; only a failure to read is the step's.
+      if (got == 0) *code = orm::kOk;
+      return false;
+    }
+    const size_t length = strnlen(c.value.data(), table.columns()[column].valueLength);
+    int order = std::memcmp(c.value.data(), operand.data(), std::min(length, operand.size()));
+    if (order == 0) order = length < operand.size() ? -1 : (length > operand.size() ? 1 : 0);
+    if (!Holds(op, order)) return false;
+  }
+  return true;
+}
+
+// Steps the chooser to the next row its filters let through and reads
+// that record with the plain cursor. A record the filters cannot judge (a
+// value the filter image cannot hold, memory running short) is read by the
+// plain cursor and compared here; the plain cursor's failure is the
+// step's. Call under the guard.
+uint16_t ChooseStep(VCursor& c) {
+  orm::CursorObject* k = c.chooser;
+  orm::CursorObject* r = c.cursor;
+  for (;;) {
+    uint16_t code =
+        c.backward ? k->ops->priorRecord(k, 0, nullptr, nullptr) : k->ops->nextRecord(k, 0, nullptr, nullptr);
+    if (code == orm::kEndOfTable || code == orm::kBeginOfTable) return code;
+    orm::Bookmark mark{};
+    const uint16_t got = k->ops->getBookmark(k, &mark);
+    if (got != orm::kOk) return got;
+    if (code == orm::kOk) {
+      code = r->ops->setToBookmark(r, &mark);
+      return code == orm::kOk ? r->ops->currentRecord(r, 0, c.record.data(), nullptr) : code;
+    }
+    // The chooser stands at the start of the record it could not judge.
+    code = r->ops->setToBookmark(r, &mark);
+    if (code == orm::kOk) code = r->ops->nextRecord(r, 0, c.record.data(), nullptr);
+    if (code == orm::kOk) code = r->ops->getBookmark(r, &mark);
+    if (code == orm::kOk) code = k->ops->setToBookmark(k, &mark);
+    if (code != orm::kOk) return code;
+    c.pristineKept = false;
+    const bool passes = PassesComparisons(c, &code);
+    if (code != orm::kOk || passes) return code;
+  }
+}
+
 // Moves to the next row of the scan. Call under the guard.
 int Step(VCursor& c) {
   orm::CursorObject* k = c.cursor;
-  uint16_t code = c.backward ? k->ops->priorRecord(k, 0, c.record.data(), nullptr)
-                             : k->ops->nextRecord(k, 0, c.record.data(), nullptr);
+  uint16_t code = c.choosing   ? ChooseStep(c)
+                  : c.backward ? k->ops->priorRecord(k, 0, c.record.data(), nullptr)
+                               : k->ops->nextRecord(k, 0, c.record.data(), nullptr);
   if (code == orm::kEndOfTable || code == orm::kBeginOfTable) {
     c.eof = true;
     return SQLITE_OK;
@@ -335,10 +458,16 @@ int SeekRowid(VCursor& c, sqlite3_value* value) {
   return SQLITE_OK;
 }
 
-// Adds the engine filters of the plan: "column:op;" per pushed comparison.
-int AddFilters(VCursor& c, const char* plan, int argc, sqlite3_value** argv) {
-  const Table& table = TableOf(c.base.pVtab);
-  orm::CursorObject* k = c.cursor;
+struct Comparison {
+  size_t column;
+  uint16_t op;
+  const char* text;
+  size_t length;
+};
+
+// The comparisons of the plan ("column:op;" each) whose value is text.
+std::vector<Comparison> PlannedComparisons(const char* plan, int argc, sqlite3_value** argv) {
+  std::vector<Comparison> out;
   int arg = 0;
   for (const char* p = plan; p != nullptr && *p != '\0' && arg < argc; ++arg) {
     char* end = nullptr;
@@ -348,22 +477,99 @@ int AddFilters(VCursor& c, const char* plan, int argc, sqlite3_value** argv) {
     sqlite3_value* value = argv[arg];
     if (sqlite3_value_type(value) != SQLITE_TEXT) continue;
     const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(value));
-    const auto length = static_cast<size_t>(sqlite3_value_bytes(value));
-    const Column& col = table.columns()[static_cast<size_t>(column)];
-    std::vector<char> block(offsetof(orm::FilterExpression, operand) + length + 1, '\0');
-    auto* expr = reinterpret_cast<orm::FilterExpression*>(block.data());
-    expr->kind = 1;
-    expr->length = static_cast<uint16_t>(block.size());
-    expr->offset = col.offset;
-    expr->width = col.width;
-    expr->op = static_cast<uint16_t>(op);
-    std::memcpy(block.data() + offsetof(orm::FilterExpression, operand), text, length);
-    orm::FilterNode* handle = nullptr;
-    uint16_t code = k->ops->addFilter(k, 0, 0, 0, block.data(), nullptr, &handle);
-    if (code == orm::kOk) code = k->ops->activateFilter(k, handle);
-    if (code != orm::kOk) return CodeError(c.base.pVtab, code);
+    out.push_back({static_cast<size_t>(column), static_cast<uint16_t>(op), text,
+                   static_cast<size_t>(sqlite3_value_bytes(value))});
   }
-  return SQLITE_OK;
+  return out;
+}
+
+// Adds and activates an engine filter on the bytes at `offset`.
+uint16_t AddFilter(orm::CursorObject* k, const Comparison& comparison, uint16_t offset, uint16_t width) {
+  std::vector<char> block(offsetof(orm::FilterExpression, operand) + comparison.length + 1, '\0');
+  auto* expr = reinterpret_cast<orm::FilterExpression*>(block.data());
+  expr->kind = 1;
+  expr->length = static_cast<uint16_t>(block.size());
+  expr->offset = offset;
+  expr->width = width;
+  expr->op = comparison.op;
+  std::memcpy(block.data() + offsetof(orm::FilterExpression, operand), comparison.text, comparison.length);
+  orm::FilterNode* handle = nullptr;
+  uint16_t code = k->ops->addFilter(k, 0, 0, 0, block.data(), nullptr, &handle);
+  if (code == orm::kOk) code = k->ops->activateFilter(k, handle);
+  return code;
+}
+
+// Sets the chooser up for the comparisons on a delimited table: a field map
+// of the compared columns, whose image offsets its descriptors give, and a
+// filter each. An operand ending in a blank is left to SQLite: a CSV text
+// may end in blanks, which the filter image drops. Call under the guard.
+uint16_t SetUpChooser(VCursor& c, const std::vector<Comparison>& comparisons) {
+  const Table& table = TableOf(c.base.pVtab);
+  std::vector<size_t> mapped;
+  std::vector<const Comparison*> pushed;
+  for (const Comparison& comparison : comparisons) {
+    if (comparison.length == 0 || comparison.text[comparison.length - 1] == ' ') continue;
+    pushed.push_back(&comparison);
+    if (std::find(mapped.begin(), mapped.end(), comparison.column) == mapped.end())
+      mapped.push_back(comparison.column);
+  }
+  c.choosing = !pushed.empty();
+  if (!c.choosing) return orm::kOk;
+  c.chosenBy.clear();
+  for (const Comparison* p : pushed)
+    c.chosenBy.emplace_back(p->column, p->op, std::string(p->text, p->length));
+  uint16_t code = orm::kOk;
+  // A map is set once on a cursor: other columns need a new chooser.
+  if (c.chooser != nullptr && c.chooserColumns != mapped) {
+    code = c.chooser->ops->close(c.chooser);
+    c.chooser = nullptr;
+    if (code != orm::kOk) return code;
+  }
+  if (c.chooser == nullptr) {
+    if ((code = table.OpenCursor(&c.chooser, true)) != orm::kOk) {
+      c.chooser = nullptr;
+      return code;
+    }
+    std::vector<orm::FieldDesc> map;
+    for (size_t column : mapped) map.push_back(table.physical()[column]);
+    c.chooserDescs.assign(map.size(), orm::FieldDesc{});
+    code = c.chooser->ops->setFieldMap(c.chooser, static_cast<uint16_t>(map.size()), map.data());
+    if (code == orm::kOk) code = c.chooser->ops->getFieldDescs(c.chooser, c.chooserDescs.data());
+    // The filter image is made in logical mode: a chooser in it spares the
+    // switch there and back for every record.
+    if (code == orm::kOk) code = c.chooser->ops->setProperty(c.chooser, kPropTranslationMode, 2, 0);
+    if (code != orm::kOk) {
+      c.chooser->ops->close(c.chooser);
+      c.chooser = nullptr;
+      return code;
+    }
+    c.chooserColumns = mapped;
+  }
+  orm::CursorObject* k = c.chooser;
+  const std::vector<orm::FieldDesc>& descs = c.chooserDescs;
+  code = k->ops->dropFilter(k, nullptr);
+  for (size_t i = 0; i < pushed.size() && code == orm::kOk; ++i) {
+    const size_t at =
+        static_cast<size_t>(std::find(mapped.begin(), mapped.end(), pushed[i]->column) - mapped.begin());
+    code = AddFilter(k, *pushed[i], descs[at].offset, descs[at].length);
+  }
+  if (code != orm::kOk) c.choosing = false;
+  return code;
+}
+
+// Adds the engine filters of the plan: on the plain cursor for a fixed
+// table, whose records are the image the filters read; on the chooser for
+// a delimited one. Call under the guard.
+uint16_t AddFilters(VCursor& c, const char* plan, int argc, sqlite3_value** argv) {
+  const Table& table = TableOf(c.base.pVtab);
+  const std::vector<Comparison> comparisons = PlannedComparisons(plan, argc, argv);
+  if (!table.fixedFormat()) return SetUpChooser(c, comparisons);
+  for (const Comparison& comparison : comparisons) {
+    const Column& col = table.columns()[comparison.column];
+    const uint16_t code = AddFilter(c.cursor, comparison, col.offset, col.width);
+    if (code != orm::kOk) return code;
+  }
+  return orm::kOk;
 }
 
 int Filter(sqlite3_vtab_cursor* cursor, int idxNum, const char* idxStr, int argc, sqlite3_value** argv) {
@@ -374,14 +580,17 @@ int Filter(sqlite3_vtab_cursor* cursor, int idxNum, const char* idxStr, int argc
     c.eof = true;
     c.backward = (idxNum & kBackward) != 0;
     c.single = (idxNum & kRowidLookup) != 0;
+    c.choosing = false;
     uint16_t code = k->ops->dropFilter(k, nullptr);
     if (code != orm::kOk) return CodeError(cursor->pVtab, code);
     if (c.single) return SeekRowid(c, argv[0]);
-    if (const int rc = AddFilters(c, idxStr, argc, argv); rc != SQLITE_OK) return rc;
+    if ((code = AddFilters(c, idxStr, argc, argv)) != orm::kOk) return CodeError(cursor->pVtab, code);
     orm::Bookmark end{};
     code = k->ops->setToEnd(k);
     if (code == orm::kOk) code = k->ops->getBookmark(k, &end);
     if (code == orm::kOk && !c.backward) code = k->ops->setToBeginning(k);
+    if (code == orm::kOk && c.choosing)
+      code = c.backward ? c.chooser->ops->setToEnd(c.chooser) : c.chooser->ops->setToBeginning(c.chooser);
     if (code != orm::kOk) return CodeError(cursor->pVtab, code);
     c.end = end.position.get();
     return Step(c);

@@ -35,6 +35,28 @@ uint16_t CreateTable(orm::EngineDatabase* database, const std::string& path, con
   return driver->ops->createTable(driver, database, &description, 0, nullptr, nullptr, nullptr, 0);
 }
 
+// True when a text read from the delimited table never ends in a blank, as
+// in the design's dialect (a CSV text keeps its blanks): a text with a
+// trailing blank is written into a record image and read back in logical
+// mode. Nothing reaches the file.
+bool TextsLoseTrailingBlanks(orm::CursorObject* cursor, const std::vector<orm::FieldDesc>& fields,
+                             uint16_t recordSize) {
+  const orm::CursorOpsTable* ops = cursor->ops;
+  uint16_t n = 0;
+  while (n < fields.size() && !(fields[n].type == orm::kCharacter && fields[n].units1 >= 2)) ++n;
+  if (n == fields.size()) return false;
+  std::vector<char> record(static_cast<size_t>(recordSize) + 1, ' ');
+  std::vector<char> value(static_cast<size_t>(fields[n].length) + 64, '\0');
+  char text[] = "a ";
+  uint16_t code = ops->initRecord(cursor, record.data());
+  for (uint16_t i = 0; i <= n && code == orm::kOk; ++i)
+    code = ops->putField(cursor, static_cast<uint16_t>(i + 1), record.data(), i == n ? text : nullptr);
+  uint16_t blank = 0;
+  if (code == orm::kOk)
+    code = ops->getField(cursor, static_cast<uint16_t>(n + 1), record.data(), value.data(), &blank);
+  return code == orm::kOk && blank == 0 && std::strcmp(value.data(), "a") == 0;
+}
+
 }  // namespace
 
 uint16_t SeekRecordEnd(orm::CursorObject* cursor, sqlite3_int64 rowid, void* record, bool* found) {
@@ -113,6 +135,8 @@ std::unique_ptr<Table> Table::Open(const TableOptions& options, uint16_t client,
   if (code == orm::kOk) code = ops->getFieldDescs(cursor, logical.data());
   if (code == orm::kOk) code = ops->recordCount(cursor, &records);
   if (code == orm::kOk) code = ops->getProperties(cursor, &props);
+  const bool textsTrimmed = code == orm::kOk && props.fixedFormat.get() != 1 &&
+                            TextsLoseTrailingBlanks(cursor, physical, props.recordBufferSize);
   const uint16_t closed = ops->close(cursor);
   if (code == orm::kOk) code = closed;
   if (code != orm::kOk) {
@@ -120,6 +144,7 @@ std::unique_ptr<Table> Table::Open(const TableOptions& options, uint16_t client,
     return nullptr;
   }
   table->fixedFormat_ = props.fixedFormat.get() == 1;
+  table->textsTrimmed_ = table->fixedFormat_ || textsTrimmed;
   table->recordEstimate_ = records;
   table->recordBufferSize_ = props.recordBufferSize;
   uint32_t widest = 0;
@@ -137,6 +162,7 @@ std::unique_ptr<Table> Table::Open(const TableOptions& options, uint16_t client,
   }
   // Room for any value in either mode, and for a date's canonical text.
   table->valueBufferSize_ = static_cast<uint16_t>(std::min<uint32_t>(widest + 64, 65535));
+  table->physical_ = std::move(physical);
   return table;
 }
 
@@ -145,10 +171,10 @@ Table::~Table() {
   if (database_ != nullptr) EngHostDatabaseClose(database_);
 }
 
-uint16_t Table::OpenCursor(orm::CursorObject** out) const {
+uint16_t Table::OpenCursor(orm::CursorObject** out, bool physical) const {
   orm::DriverObject* driver = Driver();
   return driver->ops->openTable(driver, database_, path_.c_str(), typeName_.c_str(), nullptr, nullptr, 0,
-                                openMode_, 1, kLogicalMode, 0, out);
+                                openMode_, 1, physical ? kPhysicalMode : kLogicalMode, 0, out);
 }
 
 std::string Table::Message(uint16_t code) const {

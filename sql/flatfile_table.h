@@ -39,13 +39,21 @@ class Table {
   const std::vector<Column>& columns() const { return columns_; }
   bool fixedFormat() const { return fixedFormat_; }
   bool pushdown() const { return pushdown_; }
+  // True when a text column's value never ends in a blank (a fixed table,
+  // or a delimited one in the design's own dialect): the filter image then
+  // holds exactly the column's text.
+  bool textsTrimmed() const { return textsTrimmed_; }
   uint32_t recordEstimate() const { return recordEstimate_; }
   uint16_t recordBufferSize() const { return recordBufferSize_; }
   uint16_t valueBufferSize() const { return valueBufferSize_; }
   uint16_t client() const { return client_; }
 
-  // A new cursor in logical mode, positioned at the beginning.
-  uint16_t OpenCursor(orm::CursorObject** out) const;
+  // The driver's descriptors of the fields in physical mode, one a column.
+  const std::vector<orm::FieldDesc>& physical() const { return physical_; }
+
+  // A new cursor in logical mode (or physical, when asked), positioned at
+  // the beginning.
+  uint16_t OpenCursor(orm::CursorObject** out, bool physical = false) const;
 
   // "<path>: <sentence> (0x....)".
   std::string Message(uint16_t code) const;
@@ -73,7 +81,9 @@ class Table {
   uint16_t client_ = 0;
   orm::EngineDatabase* database_ = nullptr;
   std::vector<Column> columns_;
+  std::vector<orm::FieldDesc> physical_;
   bool fixedFormat_ = true;
+  bool textsTrimmed_ = true;
   uint32_t recordEstimate_ = 0;
   uint16_t recordBufferSize_ = 0;
   uint16_t valueBufferSize_ = 0;

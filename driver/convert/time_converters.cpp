@@ -47,12 +47,6 @@ uint16_t PlaceTimeText(char* text, char* field, uint16_t width, ParseConverter p
   return orm::kValueTooWide;
 }
 
-// The room a date writer gets for a field of `width`: the width and the
-// writer's NUL, within the buffer.
-uint16_t Room(uint16_t width, uint16_t buffer) {
-  return static_cast<uint16_t>(std::min<uint32_t>(width + 1u, buffer));
-}
-
 // A field that is blank, or filled with "*" by a value that did not fit,
 // holds no value.
 bool NoValue(const char* text, uint16_t length) {
@@ -107,9 +101,9 @@ extern "C" uint16_t ParseTimestamp(void* in, void* out, uint16_t length, uint16_
   return orm::kOk;
 }
 
-// The date text, one blank and the time text; a date text that does not
-// fit the field is left out, and the result then begins with the blank.
-// A text cut at the width must read back as the whole text does.
+// The date text, one blank and the time text. A text cut at the width must
+// read back as the whole text does: a date that does not fit is no less a
+// value that does not fit than a time.
 extern "C" uint16_t FormatTimestamp(void* in, void* out, uint16_t width, uint16_t) {
   char* field = static_cast<char*>(out);
   std::memset(field, ' ', width);
@@ -119,8 +113,7 @@ extern "C" uint16_t FormatTimestamp(void* in, void* out, uint16_t width, uint16_
   uint32_t date = 0, time = 0;
   if (host::EngDecodeTimestamp(stamp, &date, &time) != orm::kOk) return orm::kOk;
   char text[kDateTextRoom + 1 + kTimeTextRoom];
-  if (WriteStampDateText(date, ClientDateFormat(), text, Room(width, kDateTextRoom)) != orm::kOk)
-    text[0] = '\0';
+  if (WriteStampDateText(date, ClientDateFormat(), text, kDateTextRoom) != orm::kOk) return orm::kOk;
   char* timeText = text + std::strlen(text);
   *timeText++ = ' ';
   WriteTimeText(time, ClientTimeFormat(), timeText, kTimeTextRoom);

@@ -461,6 +461,113 @@ uint16_t PutFieldIn(TableCursor* cursor, uint16_t field, char* record, uint32_t 
   return orm::kOk;
 }
 
+// The text of table field `field` of the line as a plain read parses it:
+// the enclosing delimiters and trailing blanks cut off (in the CSV dialect
+// also leading blanks, and doubled delimiters reduced into the field text
+// buffer). False when the line has no such field or the text does not fit
+// the buffer.
+bool LineFieldText(TableCursor* cursor, uint16_t field, const char* line, uint32_t limit, const char** text,
+                   uint32_t* length) {
+  uint32_t start = 0;
+  if (cursor->csv) {
+    if (!LocateCsvField(cursor, line, field, limit, &start)) return false;
+    const FieldText t = CsvField(cursor, line, start, limit, cursor->fieldText, orm::kLongLineBuffer);
+    if (t.length > orm::kLongLineBuffer) return false;
+    uint32_t s = 0;
+    uint32_t e = t.length;
+    while (s < e && cursor->fieldText[s] == ' ') ++s;
+    while (e > s && cursor->fieldText[e - 1] == ' ') --e;
+    *text = cursor->fieldText + s;
+    *length = e - s;
+    return true;
+  }
+  if (!LocateField(cursor, line, field, limit, &start)) return false;
+  uint32_t s = start;
+  uint32_t e = FieldEnd(cursor, line, start, limit);
+  if (cursor->delimiter != 0 && s < e && line[s] == cursor->delimiter) ++s;
+  if (cursor->delimiter != 0 && e > s && line[e - 1] == cursor->delimiter) --e;
+  while (e > s && line[e - 1] == ' ') --e;
+  *text = line + s;
+  *length = e - s;
+  return true;
+}
+
+// Writes a field's own text, as it stands, as field `field` of the
+// delimited record being rebuilt (the fields before it written already),
+// and ends the line after it. A text the line would not give back as it
+// stands (one holding the separator, the delimiter or a line end) is
+// refused with 0x2723.
+uint16_t PutTextAsIs(TableCursor* cursor, uint16_t field, char* record, uint32_t limit, const char* text,
+                     uint32_t length) {
+  const char delimiter = cursor->delimiter;
+  const char separator = cursor->separator;
+  uint32_t p = 0;
+  if (field > 1) {
+    if (!PutCacheHolds(cursor, record, field, limit)) return orm::kValueTooWide;
+    p = cursor->putOffset;
+  }
+  for (uint32_t i = 0; i < length; ++i) {
+    const char c = text[i];
+    if ((separator != 0 && c == separator) || (delimiter != 0 && c == delimiter) || IsLineEnd(c))
+      return orm::kValueTooWide;
+  }
+  const bool enclose = delimiter != 0 && cursor->quoteAll;
+  const uint32_t needed = (field > 1 ? 1u : 0u) + (enclose ? 2u : 0u) + length + 2u;
+  if (p + needed > limit) return orm::kNotPossible;
+  if (field > 1) record[p++] = separator;
+  if (enclose) record[p++] = delimiter;
+  std::memcpy(record + p, text, length);
+  p += length;
+  if (enclose) record[p++] = delimiter;
+  cursor->putField = field;
+  cursor->putOffset = static_cast<uint16_t>(p);
+  record[p] = '\r';
+  record[p + 1] = '\n';
+  return orm::kOk;
+}
+
+// True when the value of field `f` in the scratch record, written as the
+// field's text, reads back as the same value. A text may not: one that does
+// not fit, a number with more decimals than the field keeps, a time with
+// seconds the clock does not show. The value is kept as it was.
+bool ValueReadsBack(TableCursor* cursor, const ResolvedField& f) {
+  constexpr uint16_t kValueRoom = 16;
+  const orm::FieldDesc& d = *f.physical;
+  const uint16_t size = ValueSize(cursor, f);
+  const uint16_t width = d.units1;
+  if (size > kValueRoom || width > cursor->scratchSize) return true;
+  alignas(8) char value[kValueRoom];
+  alignas(8) char back[kValueRoom];
+  char* scratch = cursor->scratchRecord;
+  std::memcpy(value, scratch, size);
+  std::memcpy(back, scratch, size);
+  bool same = f.converter->format(value, scratch, width, d.units2) == orm::kOk;
+  if (same) {
+    uint16_t length = width;
+    while (length > 0 && scratch[length - 1] == ' ') --length;
+    same = f.converter->parse(scratch, back, length, ConverterExtra(cursor, d)) == orm::kOk &&
+           std::memcmp(value, back, size) == 0;
+  }
+  std::memcpy(scratch, value, size);
+  return same;
+}
+
+// Field `field` of the rebuilt record (table field `tableField`) whose value
+// would not read back from the field's text: it is given the line's own
+// text, which the plain read took the value from. 0x2723 when it cannot
+// be; the field is then written as any other.
+uint16_t PutLineText(TableCursor* cursor, uint16_t field, uint16_t tableField, void* output, const char* line,
+                     uint16_t lineLength) {
+  const char* text = nullptr;
+  uint32_t length = 0;
+  if (!LineFieldText(cursor, tableField, line, lineLength, &text, &length)) return orm::kValueTooWide;
+  if (cursor->ops->putField == DelimitedPutField)
+    return PutTextAsIs(cursor, field, static_cast<char*>(output), RecordImageLength(cursor), text, length);
+  if (cursor->ops->putField == FilterImagePutField)
+    return FilterImagePutText(cursor, field, output, text, length);
+  return orm::kValueTooWide;
+}
+
 }  // namespace
 
 FieldText NextField(const TableCursor* cursor, const char* text, uint32_t at, uint32_t limit, char* out,
@@ -533,7 +640,13 @@ uint16_t RebuildRecord(TableCursor* cursor, void* output, const char* line, uint
       break;
     }
     code = GetFieldIn(cursor, t, const_cast<char*>(line), lineLength, scratch, &blank);
-    if (code == orm::kOk) code = cursor->ops->putField(cursor, i, output, blank ? nullptr : scratch);
+    if (code != orm::kOk) break;
+    // The rebuilt record reads as the line does: a value its field's text
+    // would not give back keeps the line's own text, where it can.
+    if (!blank && f.physical->type != orm::kCharacter && !ValueReadsBack(cursor, f) &&
+        PutLineText(cursor, i, t, output, line, lineLength) == orm::kOk)
+      continue;
+    code = cursor->ops->putField(cursor, i, output, blank ? nullptr : scratch);
   }
 
   cursor->rebuilding = 0;

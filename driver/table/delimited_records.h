@@ -23,9 +23,11 @@ uint16_t DelimitedPutField(orm::TableCursor* cursor, uint16_t field, void* recor
 // logical translation mode: each field of the cursor's view is read from the
 // line into the cursor's scratch record and written with the cursor's
 // put-field entry (the delimited one gives a new delimited line of the
-// mapped fields, the fixed one a fixed-layout image). The first failure is
-// the result; kNotPossible when the scratch record cannot hold the record
-// image or a value.
+// mapped fields, the fixed one a fixed-layout image). A value whose field
+// text would not give it back (too wide, rounded) is given the line's own
+// text instead, so that the rebuilt record reads as the line does. The
+// first failure is the result; kNotPossible when the scratch record cannot
+// hold the record image or a value.
 uint16_t RebuildRecord(orm::TableCursor* cursor, void* output, const char* line, uint16_t lineLength);
 
 // A field cut out of a delimited text.

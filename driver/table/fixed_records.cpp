@@ -62,12 +62,14 @@ uint16_t FixedPutField(orm::TableCursor* cursor, uint16_t field, void* record, c
   return PutFieldText(cursor, f, static_cast<char*>(record) + f.offset, value);
 }
 
-uint16_t FilterImagePutField(orm::TableCursor* cursor, uint16_t field, void* record, const void* value) {
-  ResolvedField f;
-  if (!ResolveField(cursor, field, &f)) return orm::kOutOfRange;
-  // Under a field map the map's offsets already lie end to end. Otherwise
-  // the put cache carries the end of the field before, as the fields come
-  // in order.
+namespace {
+
+// Field `field` of the filter image resolved: under a field map the map's
+// offsets already lie end to end. Otherwise the put cache carries the end
+// of the field before, as the fields come in order.
+bool ResolveImageField(orm::TableCursor* cursor, uint16_t field, ResolvedField* out) {
+  ResolvedField& f = *out;
+  if (!ResolveField(cursor, field, &f)) return false;
   if (cursor->mapCount == 0) {
     uint32_t offset = 0;
     if (field > 1 && cursor->putField == field - 1) {
@@ -79,7 +81,32 @@ uint16_t FilterImagePutField(orm::TableCursor* cursor, uint16_t field, void* rec
     cursor->putField = field;
     cursor->putOffset = static_cast<uint16_t>(offset + f.physical->length);
   }
+  return true;
+}
+
+}  // namespace
+
+uint16_t FilterImagePutField(orm::TableCursor* cursor, uint16_t field, void* record, const void* value) {
+  ResolvedField f;
+  if (!ResolveImageField(cursor, field, &f)) return orm::kOutOfRange;
   return PutFieldText(cursor, f, static_cast<char*>(record) + f.offset, value);
+}
+
+uint16_t FilterImagePutText(orm::TableCursor* cursor, uint16_t field, void* record, const char* text,
+                            uint32_t length) {
+  ResolvedField f;
+  if (!ResolveImageField(cursor, field, &f)) return orm::kOutOfRange;
+  char* place = static_cast<char*>(record) + f.offset;
+  const uint16_t width = f.physical->length;
+  if (length > width) {
+    // The field of the image holds no value then, as one filled by a
+    // number that does not fit; the record read is not refused for it.
+    std::memset(place, '*', width);
+    return orm::kOk;
+  }
+  std::memcpy(place, text, length);
+  std::memset(place + length, ' ', width - length);
+  return orm::kOk;
 }
 
 void EndFixedImage(const orm::TableCursor* cursor, char* image, uint32_t length) {

@@ -19,6 +19,11 @@ uint16_t FixedPutField(orm::TableCursor* cursor, uint16_t field, void* record, c
 // the cursor's field descriptors report, whatever offsets a schema gave
 // them. The fields must come in order, as a rebuild writes them.
 uint16_t FilterImagePutField(orm::TableCursor* cursor, uint16_t field, void* record, const void* value);
+// Writes `length` characters of a field's own text into the filter image
+// as they stand, blank-padded; a text longer than the field fills it with
+// "*", the image's mark of a value it cannot hold.
+uint16_t FilterImagePutText(orm::TableCursor* cursor, uint16_t field, void* record, const char* text,
+                            uint32_t length);
 uint16_t TranslateLine(orm::TableCursor* cursor, const char* line, void* record, uint16_t length);
 // Gives the image of a fixed line of `length` bytes, already copied in, the
 // CR LF the engine's images end with when the line ends in LF alone.

@@ -60,10 +60,6 @@ class Progress {
 bool PrepareScan(Table* table, const ScanOptions& options) {
   std::string error;
   std::vector<std::string> fields = options.fields;
-  // A delimited record reaches the filters rebuilt at its fields' offsets,
-  // which only a field map lays end to end.
-  if (fields.empty() && !options.where.empty() && !table->fixedFormat())
-    for (const auto& f : table->physical()) fields.emplace_back(f.name);
   if (!fields.empty()) {
     // The filters read the record image the map makes, so fields a clause
     // names are mapped too (after the ones asked for).

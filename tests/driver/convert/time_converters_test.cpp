@@ -225,6 +225,7 @@ TEST_F(TimeConverters, FormatTimestampWritesDateBlankTime) {
     double stamp;
     uint16_t width;
     const char* text;
+    uint16_t code = orm::kOk;
   } cases[] = {
       {kUsDates, kClock24, Stamp(3, 2, 1995, Time(14, 5, 9)), 20, "03/02/95 14:05:09   "},
       // Short years lose the leading zero a DATE field keeps.
@@ -233,8 +234,13 @@ TEST_F(TimeConverters, FormatTimestampWritesDateBlankTime) {
       {kGermanDates, kClock12Short, Stamp(3, 2, 1995, Time(14, 5, 0)), 16, "2.3.95 02:05 PM "},
       // One separator character only.
       {kIsoDates, kClockMs, Stamp(3, 2, 1995, Time(0, 0, 1, 20)), 24, "1995-03-02 00:00:01.020 "},
-      // A date that does not fit is left out; the text begins with the blank.
-      {kUsDates, kClock24Short, Stamp(3, 2, 1995, Time(14, 5, 0)), 7, " 14:05 "},
+      // A date that does not fit is no value that fits; nor is a time cut off.
+      {kUsDates, kClock24Short, Stamp(3, 2, 1995, Time(14, 5, 0)), 7, "*******", orm::kValueTooWide},
+      {kUsDates, kClock24Short, Stamp(3, 2, 1995, Time(14, 5, 0)), 8, "********", orm::kValueTooWide},
+      {kUsDates, kClock24, Stamp(3, 2, 1995, Time(14, 5, 9)), 14, "**************", orm::kValueTooWide},
+      // A cut that reads back as the whole text is kept: midnight, no seconds.
+      {kUsDates, kClock24Short, Stamp(3, 2, 1995, 0), 8, "03/02/95"},
+      {kUsDates, kClock24, Stamp(3, 2, 1995, Time(14, 5, 0)), 14, "03/02/95 14:05"},
       // A text as wide as the field fills it.
       {kUsDates, kClock24Short, Stamp(3, 2, 1995, Time(14, 5, 0)), 14, "03/02/95 14:05"},
   };
@@ -242,7 +248,7 @@ TEST_F(TimeConverters, FormatTimestampWritesDateBlankTime) {
     SetDates(c.dates);
     SetTimes(c.clock);
     Formatted out = RunFormat(convert::FormatTimestamp, &c.stamp, c.width);
-    EXPECT_EQ(out.code, orm::kOk);
+    EXPECT_EQ(out.code, c.code) << c.text;
     EXPECT_EQ(out.text, c.text);
   }
   EXPECT_EQ(RunFormat(convert::FormatTimestamp, nullptr, 5).text, "     ");

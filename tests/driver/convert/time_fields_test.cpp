@@ -130,4 +130,74 @@ TEST_F(TimeFields, WhatPutAcceptsReadsBackEqual) {
     }
 }
 
+// Texts the converters would write wider than their fields ("1:02 PM" is
+// written "01:02 PM", "3/2/95" as "03/02/95", "1.5" as "1.50") or that they
+// would not give back (2.25 with two decimals in 3 characters, seconds the
+// clock does not show) read the same when the record is rebuilt under a
+// filter or a field map as they read plainly, in both dialects.
+TEST_F(TimeFields, RebuiltRecordsReadAsThePlainRecord) {
+  SetClock(true, false);
+  dir_.Write("t.txt",
+             "1:02 PM,3/2/95,1.5,\"abc\"\r\n11:59 AM,12/31/99,2.25,\"de\"\r\n"
+             "13:02:03,03/02/1995,2.257,\"xy\"\r\n");
+  const char* names[] = {"T", "D", "F", "N"};
+  // The values of every record by field name, or the failing code.
+  auto readAll = [&](bool filter, bool map) {
+    std::vector<std::string> values;
+    orm::CursorObject* c = OpenOrFail("t.txt", "FLATFILE", kLogical);
+    if (c == nullptr) return values;
+    const orm::CursorOpsTable* ops = c->ops;
+    // The map reverses the fields: field 1 of the view is N.
+    uint16_t viewField[4] = {1, 2, 3, 4};
+    if (map) {
+      orm::FieldDesc descs[4]{};
+      for (int i = 0; i < 4; ++i) {
+        std::strcpy(descs[i].name, names[3 - i]);
+        viewField[i] = static_cast<uint16_t>(4 - i);
+      }
+      EXPECT_EQ(ops->setFieldMap(c, 4, descs), orm::kOk);
+    }
+    orm::FilterNode* handle = nullptr;
+    if (filter) {
+      auto accept = [](uint32_t, const void*, int32_t) -> int16_t { return 1; };
+      EXPECT_EQ(ops->addFilter(c, 0, 0, 0, nullptr, accept, &handle), orm::kOk);
+      EXPECT_EQ(ops->activateFilter(c, handle), orm::kOk);
+    }
+    orm::FieldDesc descs[4]{};
+    EXPECT_EQ(ops->getFieldDescs(c, descs), orm::kOk);
+    std::vector<char> record(RecordSize(c));
+    for (uint16_t code; (code = ops->nextRecord(c, 0, record.data(), nullptr)) != orm::kEndOfTable;) {
+      if (code != orm::kOk) {
+        values.push_back("next " + std::to_string(code));
+        break;
+      }
+      for (int i = 0; i < 4; ++i) {
+        const uint16_t field = viewField[i];
+        std::vector<char> value(descs[field - 1].length, '\0');
+        uint16_t blank = 9;
+        code = ops->getField(c, field, record.data(), value.data(), &blank);
+        // The bytes of the value: a time, a date, a float, a text.
+        const size_t size = i == 3 ? strnlen(value.data(), value.size()) : i == 2 ? 8 : 4;
+        values.push_back(code != orm::kOk ? "get " + std::to_string(code)
+                                          : std::to_string(blank) + ":" + std::string(value.data(), size));
+      }
+    }
+    EXPECT_EQ(Close(c), orm::kOk);
+    return values;
+  };
+  for (const char* dialect : {"", "Dialect=CSV\r\n"}) {
+    SCOPED_TRACE(dialect);
+    dir_.Write("t.sch", std::string("[T]\r\nFiletype=Delimited\r\nSeparator=,\r\nDelimiter=\"\r\n") +
+                            dialect +
+                            "Field1=T,Time,7,0,0\r\nField2=D,Date,6,0,0\r\nField3=F,Float,3,2,0\r\n"
+                            "Field4=N,Char,3,0,0\r\n");
+    const std::vector<std::string> plain = readAll(false, false);
+    ASSERT_EQ(plain.size(), 12u);
+    for (const std::string& v : plain) EXPECT_EQ(v.substr(0, 2), "0:") << v;
+    EXPECT_EQ(readAll(true, false), plain);
+    EXPECT_EQ(readAll(false, true), plain);
+    EXPECT_EQ(readAll(true, true), plain);
+  }
+}
+
 }  // namespace

@@ -81,4 +81,20 @@ TEST_F(DelimitedFilters, EveryFieldIsWhereItsDescriptorSays) {
   }
 }
 
+// A value its field's text would not give back (2.25 in a field of one
+// decimal) is in the filter image as the line has it, so a filter on that
+// text finds it.
+TEST_F(DelimitedFilters, AValueTheFieldWouldRoundIsFilteredAsTheLineHasIt) {
+  dir_.Write("t.sch",
+             "[t]\r\nFiletype=Delimited\r\nDelimiter=\"\r\nSeparator=,\r\nField1=NAME,Char,5,0,0\r\n"
+             "Field2=QTY,Float,4,1,0\r\n");
+  dir_.Write("t.txt", "\"ann\",2.25\r\n\"bob\",2.5\r\n");
+  CursorObject* c = OpenOrFail("t.txt", "FLATFILE");
+  ASSERT_NE(c, nullptr);
+  const std::vector<orm::FieldDesc> d = Descriptors(c, 2);
+  EXPECT_EQ(Matching(c, d[1], "2.25"), (Texts{"ann"}));
+  EXPECT_EQ(Matching(c, d[1], " 2.5"), (Texts{"bob"}));
+  EXPECT_EQ(Close(c), orm::kOk);
+}
+
 }  // namespace

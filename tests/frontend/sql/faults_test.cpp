@@ -38,6 +38,13 @@ TEST_F(SqlFaults, AllocationFailuresDuringAScan) {
   EXPECT_EQ(SweepAllocations("SELECT count(*), sum(BALANCE) FROM c WHERE CITY = 'London'"),
             (Rows{{"2", "1175.25"}}));
   EXPECT_EQ(SweepAllocations("SELECT sum(AMOUNT) FROM o ORDER BY rowid DESC"), (Rows{{"5489.75"}}));
+  // Comparisons on a delimited table, chosen by a second cursor.
+  EXPECT_EQ(SweepAllocations("SELECT count(*), sum(AMOUNT) FROM o WHERE ITEM >= 'R'"),
+            (Rows{{"2", "5127.25"}}));
+  EXPECT_EQ(
+      SweepAllocations(
+          "SELECT group_concat(ORDERNO) FROM (SELECT ORDERNO FROM o WHERE ITEM < 'R' ORDER BY rowid DESC)"),
+      (Rows{{"1002,1001"}}));
   EXPECT_EQ(EngHostLiveBlocks(), live);
 }
 
@@ -60,6 +67,42 @@ TEST_F(SqlFaults, ReadFailureReachesSqlWithTheFile) {
   EXPECT_NE(error.find(dir_.File("customers.txt")), std::string::npos) << error;
   EXPECT_NE(error.find(orm::ResultText(orm::kReadFailed)), std::string::npos) << error;
   EXPECT_EQ(Query("SELECT count(*) FROM c"), Rows{{"10"}});
+}
+
+// A read failing under the cursor that chooses a delimited table's rows:
+// the record is read again and compared in the module, or the statement
+// fails; the rows are never other than without the failure.
+TEST_F(SqlFaults, ReadFailuresWhileChoosingRows) {
+  std::string data;
+  for (int i = 0; i < 3000; ++i)
+    data += std::to_string(i) + ",\"" + (i % 3 == 0 ? "Rome" : "Paris") + "\"\r\n";
+  dir_.Write("towns.txt", data);
+  dir_.Write("towns.sch",
+             "[TOWNS]\r\nFiletype=Delimited\r\nDelimiter=\"\r\nSeparator=,\r\nField1=N,Long,6,0,0\r\n"
+             "Field2=TOWN,Char,8,0,0\r\n");
+  EngHostSetCacheBlocks(2);
+  Table("t", "towns.txt");
+  const struct {
+    const char* sql;
+    Rows rows;
+  } queries[] = {{"SELECT count(*), sum(N) FROM t WHERE TOWN = 'Rome'", {{"1000", "1498500"}}},
+                 {"SELECT count(*), sum(N) FROM t WHERE TOWN <> 'Rome'", {{"2000", "3000000"}}},
+                 {"SELECT count(*), sum(N) FROM t WHERE TOWN > 'Q'", {{"1000", "1498500"}}}};
+  for (const auto& q : queries) {
+    EXPECT_EQ(Query(q.sql), q.rows);
+    for (int32_t after = 0; after < 40; ++after) {
+      Rows rows;
+      std::string error;
+      EngHostFailFileIo(kFailRead, after);
+      const bool ok = Run(db_, q.sql, &rows, &error);
+      EngHostFailFileIo(kFailRead, -1);
+      if (ok)
+        EXPECT_EQ(rows, q.rows) << q.sql << ", read " << after << " failing";
+      else
+        EXPECT_NE(error.find(orm::ResultText(orm::kReadFailed)), std::string::npos) << error;
+    }
+  }
+  EngHostSetCacheBlocks(64);  // the default
 }
 
 TEST_F(SqlFaults, FailedWriteBackIsAnErrorOfTheStatement) {

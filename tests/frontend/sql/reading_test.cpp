@@ -128,15 +128,35 @@ TEST_F(SqlReading, DescendingRowidReadsBackward) {
 }
 
 // Each query gives the same rows with and without engine filters, on text
-// with blank fields, leading blanks and bytes above 127.
+// with blank fields, leading blanks and bytes above 127; on delimited
+// tables of both dialects also on texts longer than their field, with
+// delimiters, separators, line ends and trailing blanks inside delimiters,
+// beside values that a record rebuilt from its values would not keep (more
+// decimals than the field has, a date that cannot be read).
 TEST_F(SqlReading, PushedDownComparisonsGiveTheSameRows) {
-  dir_.Write("words.sch",
-             "[WORDS]\r\nFiletype=Fixed\r\nField1=W,Char,06,00,00\r\nField2=N,Number,03,00,06\r\n");
-  dir_.Write("words.txt",
-             "apple   1\r\n        2\r\n apple  3\r\nApple   4\r\nappl    5\r\nbanana  6\r\n"
-             "\xC3\xA9t\xC3\xA9  7\r\napple   8\r\n");
-  Table("pushed", "words.txt");
-  Table("plain", "words.txt", "pushdown=no");
+  struct Words {
+    const char* name;
+    const char* schema;
+    const char* data;
+  };
+  const Words tables[] = {
+      {"fixed", "Filetype=Fixed\r\nField1=W,Char,06,00,00\r\nField2=N,Number,03,00,06\r\n",
+       "apple   1\r\n        2\r\n apple  3\r\nApple   4\r\nappl    5\r\nbanana  6\r\n"
+       "\xC3\xA9t\xC3\xA9  7\r\napple   8\r\n"},
+      {"flat",
+       "Filetype=Delimited\r\nDelimiter=\"\r\nSeparator=,\r\nField1=W,Char,6,0,0\r\nField2=N,Number,3,0,0\r\n"
+       "Field3=F,Float,8,2,0\r\nField4=D,Date,10,0,0\r\n",
+       "\"apple\",1,1.2345,12/25/2026\r\n,2,,\r\n\" apple\",3,,99/99/9999\r\nApple,4,,\r\n"
+       "\"appl\",5,,\r\n  \"banana\",6,,\r\n\"\xC3\xA9t\xC3\xA9\",7,,\r\n\"apple  \",8,,\r\n"
+       "\"applesauce\",9,,\r\n\"a,b\",10,,\r\n\"a\"\"b\",11,,\r\napple\",12,,\r\n\"\",13,,\r\n"},
+      {"csv",
+       "Filetype=Delimited\r\nDialect=CSV\r\nDelimiter=\"\r\nSeparator=,\r\nField1=W,Char,6,0,0\r\n"
+       "Field2=N,Number,3,0,0\r\nField3=F,Float,8,2,0\r\nField4=D,Date,10,0,0\r\n",
+       "\"apple\",1,1.2345,12/25/2026\r\n,2,,\r\n\" apple\",3,,99/99/9999\r\nApple,4,,\r\n"
+       "appl,5,,\r\n\"banana\",6,,\r\n\"\xC3\xA9t\xC3\xA9\",7,,\r\n\"apple  \",8,,\r\n"
+       "applesauce,9,,\r\n\"a,b\",10,,\r\n\"a\"\"b\",11,,\r\n\"x\r\ny\",12,,\r\n\"   \",13,,\r\n"
+       "\"apple \",14,,\r\n"},
+  };
   const char* const wheres[] = {"W = 'apple'",
                                 "W <> 'apple'",
                                 "W < 'apple'",
@@ -149,12 +169,16 @@ TEST_F(SqlReading, PushedDownComparisonsGiveTheSameRows) {
                                 "W < 'b'",
                                 "W = ''",
                                 "W = 'apple '",
+                                "W = 'apples'",
+                                "W = 'a\"b'",
+                                "W = 'a,b'",
                                 "W >= 'Apple' AND W < 'b'",
                                 "W = 'APPLE' COLLATE NOCASE",
                                 "W = 5",
                                 "W > 'a' AND N > 3",
                                 "'apple' = W",
                                 "W = 'été'",
+                                "W > 'apple' || char(1)",
                                 "W IS NULL",
                                 "W IN ('apple', 'banana')",
                                 "W BETWEEN 'a' AND 'b'"};
@@ -163,39 +187,61 @@ TEST_F(SqlReading, PushedDownComparisonsGiveTheSameRows) {
     std::sort(rows.begin(), rows.end());
     return rows;
   };
-  for (const char* where : wheres)
-    EXPECT_EQ(sorted(Query(std::string("SELECT N FROM pushed WHERE ") + where)),
-              sorted(Query(std::string("SELECT N FROM plain WHERE ") + where)))
-        << where;
-  // A parameter, and the column of a join, of every kind of value.
   Exec("CREATE TABLE other(v)");
   Exec(
       "INSERT INTO other VALUES ('apple'), (' apple'), (5), (5.0), (NULL), (''), ('apple '), "
-      "(x'6170706c65')");
-  EXPECT_EQ(Query("SELECT o.rowid, N FROM other o JOIN pushed p ON p.W = o.v ORDER BY 1, 2"),
-            Query("SELECT o.rowid, N FROM other o JOIN plain p ON p.W = o.v ORDER BY 1, 2"));
-  for (const char* value : {"apple", "", "appl", "apple "}) {
-    sqlite3_stmt* stmt = nullptr;
-    Rows got[2];
-    for (int t = 0; t < 2; ++t) {
-      ASSERT_EQ(sqlite3_prepare_v2(
-                    db_, t == 0 ? "SELECT N FROM pushed WHERE W = ?" : "SELECT N FROM plain WHERE W = ?", -1,
-                    &stmt, nullptr),
-                SQLITE_OK);
-      sqlite3_bind_text(stmt, 1, value, -1, SQLITE_STATIC);
-      while (sqlite3_step(stmt) == SQLITE_ROW)
-        got[t].push_back({reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0))});
-      sqlite3_finalize(stmt);
+      "(x'6170706c65'), ('a,b')");
+  for (const Words& t : tables) {
+    SCOPED_TRACE(t.name);
+    const std::string file = std::string(t.name) + ".txt";
+    dir_.Write(std::string(t.name) + ".sch", std::string("[") + t.name + "]\r\n" + t.schema);
+    dir_.Write(file, t.data);
+    const std::string pushed = std::string("p_") + t.name, plain = std::string("q_") + t.name;
+    Table(pushed, file);
+    Table(plain, file, "pushdown=no");
+    // The query over the pushed table and over the plain one, for # in it.
+    auto both = [&](const std::string& query) {
+      auto in = [&](const std::string& table) {
+        std::string q = query;
+        for (size_t at; (at = q.find('#')) != std::string::npos;) q.replace(at, 1, table);
+        return q;
+      };
+      return std::make_pair(in(pushed), in(plain));
+    };
+    for (const char* where : wheres) {
+      const auto [p, q] = both(std::string("SELECT rowid, *, _unreadable FROM # WHERE ") + where);
+      EXPECT_EQ(sorted(Query(p)), sorted(Query(q))) << where;
     }
-    EXPECT_EQ(got[0], got[1]) << "'" << value << "'";
+    for (const char* where : {"W > 'a'", "W = 'apple'"}) {
+      const auto [p, q] = both(std::string("SELECT rowid, * FROM # WHERE ") + where + " ORDER BY rowid DESC");
+      EXPECT_EQ(Query(p), Query(q)) << where;
+    }
+    // A parameter, and the column of a join, of every kind of value.
+    const auto [pj, qj] = both("SELECT o.rowid, N FROM other o JOIN # p ON p.W = o.v ORDER BY 1, 2");
+    EXPECT_EQ(Query(pj), Query(qj));
+    for (const char* value : {"apple", "", "appl", "apple ", "a,b"}) {
+      Rows got[2];
+      for (int k = 0; k < 2; ++k) {
+        sqlite3_stmt* stmt = nullptr;
+        const std::string sql = "SELECT N FROM " + (k == 0 ? pushed : plain) + " WHERE W = ?";
+        ASSERT_EQ(sqlite3_prepare_v2(db_, sql.c_str(), -1, &stmt, nullptr), SQLITE_OK);
+        sqlite3_bind_text(stmt, 1, value, -1, SQLITE_STATIC);
+        while (sqlite3_step(stmt) == SQLITE_ROW)
+          got[k].push_back({reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0))});
+        sqlite3_finalize(stmt);
+      }
+      EXPECT_EQ(got[0], got[1]) << "'" << value << "'";
+    }
+    EXPECT_NE(
+        Query("EXPLAIN QUERY PLAN SELECT * FROM other o JOIN " + pushed + " p ON p.W = o.v")[1].back().find(
+            "0:1;"),
+        std::string::npos);
+    const Rows plan = Query("EXPLAIN QUERY PLAN SELECT * FROM " + pushed + " WHERE W = 'apple'");
+    EXPECT_NE(plan[0].back().find("0:1;"), std::string::npos) << plan[0].back();
+    EXPECT_EQ(
+        Query("EXPLAIN QUERY PLAN SELECT * FROM " + plain + " WHERE W = 'apple'")[0].back().find("0:1;"),
+        std::string::npos);
   }
-  EXPECT_NE(
-      Query("EXPLAIN QUERY PLAN SELECT * FROM other o JOIN pushed p ON p.W = o.v")[1].back().find("0:1;"),
-      std::string::npos);
-  const Rows plan = Query("EXPLAIN QUERY PLAN SELECT * FROM pushed WHERE W = 'apple'");
-  EXPECT_NE(plan[0].back().find("0:1;"), std::string::npos) << plan[0].back();
-  EXPECT_EQ(Query("EXPLAIN QUERY PLAN SELECT * FROM plain WHERE W = 'apple'")[0].back().find("0:1;"),
-            std::string::npos);
 }
 
 TEST_F(SqlReading, TablesOverOneFileShareIt) {

@@ -84,6 +84,40 @@ TEST_F(ToolTest, MovesFieldsAndFilters) {
   }
 }
 
+// On a delimited table a filter reads the field it names without a field
+// list: the rows are those of the same filter with every field listed.
+TEST_F(ToolTest, WhereOnADelimitedTableNeedsNoFieldList) {
+  dir_.Write("people.txt", "\"ann\",\"Paris\",7\r\n\"bob\",\"Rome\",12\r\n\"cid\",\"Paris\",3\r\n");
+  struct Case {
+    std::vector<std::string> args;  // the table and its settings
+    std::string fields;
+    std::vector<std::string> wheres;
+    std::string count;
+  };
+  const Case cases[] = {
+      {{"orders.txt"}, "ORDERNO,CUSTNO,ITEM,AMOUNT,ORDERED", {"ITEM = Semaphore"}, "1\n"},
+      {{"orders.txt"}, "ORDERNO,CUSTNO,ITEM,AMOUNT,ORDERED", {"AMOUNT > 12.5", "ITEM <> Semaphore"}, "2\n"},
+      {{"orders.txt"}, "ORDERNO,CUSTNO,ITEM,AMOUNT,ORDERED", {"ORDERED >= 1959-12-01", "ITEM < S"}, "2\n"},
+      {{"people.txt", "--separator", ",", "--delimiter", "\""},
+       "FIELD1,FIELD2,FIELD3",
+       {"FIELD2 = Paris"},
+       "2\n"},
+      {{"people.txt", "--dialect", "csv"}, "FIELD1,FIELD2,FIELD3", {"FIELD2 = Paris", "FIELD3 < 5"}, "1\n"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> plain = {"show", c.args[0]};
+    plain.insert(plain.end(), c.args.begin() + 1, c.args.end());
+    for (const std::string& w : c.wheres) plain.insert(plain.end(), {"-w", w});
+    std::vector<std::string> listed = plain;
+    listed.insert(listed.end(), {"-f", c.fields});
+    const ToolResult a = Run(plain), b = Run(listed);
+    EXPECT_EQ(a.status, 0) << c.wheres[0] << " " << a.err;
+    EXPECT_EQ(a.out, b.out) << c.wheres[0];
+    plain[0] = "count";
+    EXPECT_EQ(Run(plain).out, c.count) << c.wheres[0];
+  }
+}
+
 TEST_F(ToolTest, FieldsListsTheLayout) {
   // A delimited table's offsets are where its filter image holds each field.
   const ToolResult r = Run({"fields", "orders.txt"});
