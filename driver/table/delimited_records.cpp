@@ -634,8 +634,9 @@ uint16_t RebuildRecord(TableCursor* cursor, void* output, const char* line, uint
   for (uint16_t i = 1; i <= n && code == orm::kOk; ++i) {
     const uint16_t t = cursor->mapCount != 0 ? cursor->mapFieldNumbers[i - 1] : i;
     uint16_t blank = 0;
-    ResolvedField f;
-    if (ResolveForGet(cursor, t, &f) && ValueSize(cursor, f) > cursor->scratchSize) {
+    ResolvedField f{};
+    const bool resolved = ResolveForGet(cursor, t, &f);
+    if (resolved && ValueSize(cursor, f) > cursor->scratchSize) {
       code = orm::kNotPossible;
       break;
     }
@@ -643,7 +644,7 @@ uint16_t RebuildRecord(TableCursor* cursor, void* output, const char* line, uint
     if (code != orm::kOk) break;
     // The rebuilt record reads as the line does: a value its field's text
     // would not give back keeps the line's own text, where it can.
-    if (!blank && f.physical->type != orm::kCharacter && !ValueReadsBack(cursor, f) &&
+    if (!blank && resolved && f.physical->type != orm::kCharacter && !ValueReadsBack(cursor, f) &&
         PutLineText(cursor, i, t, output, line, lineLength) == orm::kOk)
       continue;
     code = cursor->ops->putField(cursor, i, output, blank ? nullptr : scratch);

@@ -415,8 +415,10 @@ struct Pieces {
 
   uint32_t size() const { return firstSize + secondSize; }
   char at(uint32_t i) const { return i < firstSize ? first[i] : second[i - firstSize]; }
-  // Copies `take` bytes from `done` on to `to`.
-  void CopyOut(uint32_t done, char* to, uint32_t take) const {
+  // Copies `take` bytes from `done` on to `to`. (Kept out of line: inlined,
+  // the compiler turns the short copies of a record into string moves that
+  // cost more than the record.)
+  [[gnu::noinline]] void CopyOut(uint32_t done, char* to, uint32_t take) const {
     if (done < firstSize) {
       const uint32_t n = std::min(take, firstSize - done);
       std::memcpy(to, first + done, n);
