@@ -61,6 +61,28 @@ TEST_F(RecordWriting, OtherCursorsSeeAppendedRecordsAtOnce) {
   EXPECT_EQ(Close(a), orm::kOk);
 }
 
+// Appends from two cursors take turns, with a rewrite of the last line and
+// a dropped end mark in between: each append starts after the other's.
+TEST_F(RecordWriting, AppendsFromTwoCursorsInTurn) {
+  CursorObject* a = OpenTable("first A1  \r\n\x1a", kFixed);
+  CursorObject* b = OpenOrFail("t.txt");
+  ASSERT_EQ(Insert(a, "a1"), orm::kOk);
+  ASSERT_EQ(Insert(b, "b1"), orm::kOk);
+  ASSERT_EQ(Insert(a, "a2"), orm::kOk);
+  uint32_t count = 2;
+  ASSERT_EQ(b->ops->writeRecords(b, &count, "b2        \r\nb3        \r\n", nullptr), orm::kOk);
+  std::vector<char> record(testing_support::RecordSize(b));
+  ASSERT_EQ(b->ops->priorRecord(b, 0, record.data(), nullptr), orm::kOk);
+  ASSERT_EQ(Modify(b, "b3 new"), orm::kOk);
+  ASSERT_EQ(Insert(a, "a3"), orm::kOk);
+  ASSERT_EQ(Insert(b, "b4"), orm::kOk);
+  EXPECT_EQ(Close(b), orm::kOk);
+  EXPECT_EQ(Close(a), orm::kOk);
+  EXPECT_EQ(FileText(),
+            "first A1  \r\na1        \r\nb1        \r\na2        \r\nb2        \r\nb3 new    \r\n"
+            "a3        \r\nb4        \r\n\x1a");
+}
+
 TEST_F(RecordWriting, InsertAcrossABlockBoundary) {
   // 340 records of 12 bytes: the data ends 16 bytes before the first
   // block's end, so two more records reach into the second block.
