@@ -31,10 +31,13 @@
 namespace engine {
 namespace {
 
+// Reads and writes go to the entry's own position with pread and pwrite, so
+// that a seek to a known offset costs no system call.
 struct FileEntry {
-  int fd;
-  bool reserved;       // room was reserved beyond the end: give it back at close
-  uint32_t unflushed;  // bytes written since the kernel was last asked to write them out
+  int fd = -1;
+  bool reserved = false;   // room was reserved beyond the end: give it back at close
+  uint32_t unflushed = 0;  // bytes written since the kernel was last asked to write them out
+  off_t position = 0;      // where the next read or write goes
 };
 
 // Bytes written after which the kernel is asked to start writing them out,
@@ -216,15 +219,17 @@ ORM_EXPORT uint16_t EngFileRead(uint16_t handle, void* buffer, uint16_t count, u
   auto* out = static_cast<char*>(buffer);
   uint16_t total = 0;
   while (total < count) {
-    ssize_t n = ::read(entry->fd, out + total, count - total);
+    ssize_t n = ::pread(entry->fd, out + total, count - total, entry->position + total);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
+      entry->position += total;
       if (done != nullptr) *done = total;
       return orm::kEngIoError;
     }
     if (n == 0) break;
     total = static_cast<uint16_t>(total + n);
   }
+  entry->position += total;
   if (done != nullptr) *done = total;
   return orm::kOk;
 }
@@ -238,14 +243,16 @@ ORM_EXPORT uint16_t EngFileWrite(uint16_t handle, const void* buffer, uint16_t c
   const auto* in = static_cast<const char*>(buffer);
   uint16_t total = 0;
   while (total < count) {
-    ssize_t n = ::write(entry->fd, in + total, count - total);
+    ssize_t n = ::pwrite(entry->fd, in + total, count - total, entry->position + total);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
+      entry->position += total;
       if (done != nullptr) *done = total;
       return n < 0 ? engine::ErrnoCode(errno) : orm::kEngIoError;
     }
     total = static_cast<uint16_t>(total + n);
   }
+  entry->position += total;
   if (done != nullptr) *done = total;
   entry->unflushed += total;
   if (entry->unflushed >= engine::kWriteOutStep) {
@@ -261,8 +268,14 @@ ORM_EXPORT uint16_t EngFileSeek(uint16_t handle, int32_t offset, uint16_t origin
   static constexpr int kWhence[] = {SEEK_SET, SEEK_CUR, SEEK_END};
   if (origin > 2) return orm::kEngBadArgument;
   if (engine::InjectedFailure(kFailSeek)) return orm::kEngIoError;
-  off_t at = ::lseek(entry->fd, offset, kWhence[origin]);
+  off_t at = 0;
+  if (kWhence[origin] == SEEK_END) {
+    at = ::lseek(entry->fd, offset, SEEK_END);
+  } else {
+    at = (kWhence[origin] == SEEK_SET ? 0 : entry->position) + offset;
+  }
   if (at < 0) return orm::kEngIoError;
+  entry->position = at;
   // The file is there, but its position has no 32-bit form.
   if (at > INT32_MAX) return orm::kFileTooLarge;
   if (position != nullptr) *position = static_cast<int32_t>(at);
