@@ -181,8 +181,19 @@ uint16_t WriteRange(TextFile* file, uint32_t first, void* buffer, uint16_t count
     int32_t at = 0;
     bool ok = host::EngFileSeek(file->handle, static_cast<int32_t>(writeFrom), 0, &at) == orm::kOk;
     if (ok && start > disk) ok = Put(file, file->pending, std::min(start, writeTo) - disk);
-    if (ok && writeTo > start) ok = Put(file, bytes, writeTo - start);
-    if (ok && putMark) ok = Put(file, &kMark, 1);
+    // The mark goes out with the bytes when the range has room for it: the
+    // byte after them is lent for the write and given back.
+    const bool markInRange = putMark && writeTo > start && writeTo - start < count * orm::kBlockSize;
+    if (ok && markInRange) {
+      char* after = static_cast<char*>(buffer) + (writeTo - start);
+      const char lent = *after;
+      *after = kMark;
+      ok = Put(file, bytes, writeTo - start + 1);
+      *after = lent;
+    } else {
+      if (ok && writeTo > start) ok = Put(file, bytes, writeTo - start);
+      if (ok && putMark) ok = Put(file, &kMark, 1);
+    }
     const uint32_t length = atEnd ? writeTo + (putMark ? 1 : 0) : file->fileLength;
     // Anything the file held beyond its new end would become data.
     if (ok && file->fileLength > length) ok = host::EngFileTruncate(file->handle, length) == orm::kOk;
