@@ -97,7 +97,9 @@ ImageLine DelimitedImageLine(const TableCursor* cursor, const char* line, uint16
       continue;
     }
     out.text = i;
-    out.whole = static_cast<uint16_t>(*next == '\r' ? i + 2 : i + 1);
+    // A CR alone (a table of CR lines) is a line end of one byte.
+    const bool crlf = *next == '\r' && i + 1 < limit && next[1] == '\n';
+    out.whole = static_cast<uint16_t>(crlf ? i + 2 : i + 1);
     return out;
   }
   return out;

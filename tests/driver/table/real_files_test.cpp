@@ -534,7 +534,7 @@ ImageEnd ImageEndByBytes(const char* image, size_t limit, bool quoting, bool crE
       continue;
     }
     out.text = i;
-    out.whole = c == '\r' ? i + 2 : i + 1;
+    out.whole = c == '\r' && i + 1 < limit && image[i + 1] == '\n' ? i + 2 : i + 1;
     return out;
   }
   return out;
@@ -544,6 +544,17 @@ ImageEnd ImageEndByBytes(const char* image, size_t limit, bool quoting, bool crE
 // ends, inserted one by one and then written in one batch of all the lines
 // that are accepted, in both dialects and under each line end: the codes
 // and the bytes written follow the plain rule.
+// In a table of CR lines, lines ending in CR alone are written as they
+// are, none taking the first byte of the next.
+TEST_F(RealFiles, WriteRecordsOfCrLines) {
+  CursorObject* c = OpenTable("x\r", "", "FLATFILE-\"-,", 0);
+  uint32_t count = 3;
+  ASSERT_EQ(c->ops->writeRecords(c, &count, "a\rb,c\rd\r", nullptr), orm::kOk);
+  EXPECT_EQ(count, 3u);
+  EXPECT_EQ(Close(c), orm::kOk);
+  EXPECT_EQ(FileText(), "x\ra\rb,c\rd\r\x1a");
+}
+
 TEST_F(RealFiles, RecordImagesEndWhereTheirLineEnds) {
   std::vector<std::string> images{""};
   for (size_t from = 0; images.back().size() < 6;) {
