@@ -39,8 +39,7 @@ uint16_t ByteOrderMark(TextFile* file) {
   return file->markLength;
 }
 
-uint16_t DataLineEnd(TextFile* file) {
-  if (file->lineEnd != kLineEndNone) return file->lineEnd;
+uint16_t FindDataLineEnd(TextFile* file) {
   const uint32_t end = std::min<uint32_t>(file->dataSize, kLineEndSearch);
   BlockPin pin(file);
   for (uint32_t p = ByteOrderMark(file); p < end;) {
@@ -65,12 +64,6 @@ uint16_t DataLineEnd(TextFile* file) {
     p += available;
   }
   return kLineEndNone;
-}
-
-uint16_t TableLineEnd(TableCursor* cursor) {
-  const uint16_t data = DataLineEnd(cursor->textFile);
-  if (data != kLineEndNone) return data;
-  return cursor->newLineEnd == kLineEndLF ? kLineEndLF : kLineEndCRLF;
 }
 
 std::string_view LineEndText(uint16_t lineEnd) {

@@ -28,10 +28,18 @@ inline constexpr uint16_t kByteOrderMarkLength = 3;
 
 // The length of a UTF-8 byte-order mark at the start of the data (0 or 3).
 uint16_t ByteOrderMark(orm::TextFile* file);
-// The line end of the first line of the data, kLineEndNone when it has none.
-uint16_t DataLineEnd(orm::TextFile* file);
+// The line end of the first line of the data, kLineEndNone when it has none;
+// once found it is kept in the text file.
+uint16_t FindDataLineEnd(orm::TextFile* file);
+inline uint16_t DataLineEnd(orm::TextFile* file) {
+  return file->lineEnd != kLineEndNone ? file->lineEnd : FindDataLineEnd(file);
+}
 // The line end the cursor writes: the data's, else the cursor's own choice.
-uint16_t TableLineEnd(orm::TableCursor* cursor);
+inline uint16_t TableLineEnd(orm::TableCursor* cursor) {
+  const uint16_t data = DataLineEnd(cursor->textFile);
+  if (data != kLineEndNone) return data;
+  return cursor->newLineEnd == kLineEndLF ? kLineEndLF : kLineEndCRLF;
+}
 std::string_view LineEndText(uint16_t lineEnd);
 // Sets the text file's end-mark rule from the table's line end.
 void SettleEndMark(orm::TableCursor* cursor);
