@@ -640,6 +640,13 @@ uint16_t RebuildRecord(TableCursor* cursor, void* output, const char* line, uint
       break;
     }
     code = GetFieldIn(cursor, t, const_cast<char*>(line), lineLength, scratch, &blank);
+    // A text the converter cannot read fails the get of that field, not the
+    // read of the record: it keeps the line's own text, as the plain read
+    // has it.
+    if (code == orm::kValueTooWide) {
+      code = PutLineText(cursor, i, t, output, line, lineLength);
+      continue;
+    }
     if (code != orm::kOk) break;
     // The rebuilt record reads as the line does: a value its field's text
     // would not give back keeps the line's own text, where it can.
