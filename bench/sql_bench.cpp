@@ -150,7 +150,8 @@ const bool kRegistered = [] {
   for (Format format : {Format::kFixed, Format::kDelimited}) {
     const std::string f = FormatName(format);
     Register("sql-not-pushed/" + f, SqlNotPushed, format);
-    Ratio("sql filtered count, " + f + ", pushed / not pushed", "sql-filtered/" + f, "sql-not-pushed/" + f, 0);
+    Ratio("sql filtered count, " + f + ", pushed / not pushed", "sql-filtered/" + f, "sql-not-pushed/" + f,
+          0);
   }
   return true;
 }();

@@ -205,6 +205,44 @@ bool AllBlank(const char* text, uint32_t count) {
   return true;
 }
 
+// Where field `field` of `text` starts: from the get cache when it still
+// holds, else by a walk of the record. False when the record ends first;
+// the field is then blank.
+bool FieldStart(TableCursor* cursor, char* text, uint16_t field, uint32_t limit, uint32_t* start,
+                uint16_t* blank) {
+  bool present = true;
+  if (GetCacheHolds(cursor, text, field, limit))
+    *start = cursor->getOffset;
+  else
+    present = cursor->csv ? LocateCsvField(cursor, text, field, limit, start)
+                          : LocateField(cursor, text, field, limit, start);
+  cursor->getField = field;
+  if (!present) {
+    cursor->getOffset = static_cast<uint16_t>(*start);
+    if (blank != nullptr) *blank = 1;
+  }
+  return present;
+}
+
+// Runs the field's converter over its `count` characters of text into
+// `value`. A physical value is the field's text in its length: a longer
+// text does not fit it.
+uint16_t ParseFieldText(TableCursor* cursor, const ResolvedField& f, const char* text, uint16_t count,
+                        void* value, uint16_t* blank) {
+  const uint16_t size = ValueSize(cursor, f);
+  if (cursor->translationMode == 0 && count > size) return orm::kBadPosition;
+  if (!ConverterFits(cursor, f)) return orm::kValueTooWide;
+  std::memset(value, ' ', std::min(count, size));
+  const uint16_t code =
+      f.converter->parse(const_cast<char*>(text), value, count, ConverterExtra(cursor, *f.physical));
+  if (code != orm::kOk && code != orm::kBlankField) return code;
+  if (code == orm::kBlankField && blank != nullptr) {
+    std::memset(value, ' ', std::min(count, size));
+    *blank = 1;
+  }
+  return orm::kOk;
+}
+
 // Reads field `field` of `text` in the CSV dialect: the field's text, its
 // doubled delimiters reduced, is cut out into the cursor's field text
 // buffer, so the record image stays as it is.
@@ -213,17 +251,7 @@ uint16_t CsvGetFieldIn(TableCursor* cursor, const ResolvedField& f, uint16_t fie
   const orm::FieldDesc& d = *f.physical;
   const bool isText = d.type == orm::kCharacter;
   uint32_t start = 0;
-  bool present = true;
-  if (GetCacheHolds(cursor, text, field, limit))
-    start = cursor->getOffset;
-  else
-    present = LocateCsvField(cursor, text, field, limit, &start);
-  cursor->getField = field;
-  if (!present) {
-    cursor->getOffset = static_cast<uint16_t>(start);
-    if (blank != nullptr) *blank = 1;
-    return orm::kOk;
-  }
+  if (!FieldStart(cursor, text, field, limit, &start, blank)) return orm::kOk;
   char* out = cursor->fieldText;
   const FieldText t = CsvField(cursor, text, start, limit, out, orm::kLongLineBuffer);
   cursor->getOffset = static_cast<uint16_t>(t.next);
@@ -243,24 +271,17 @@ uint16_t CsvGetFieldIn(TableCursor* cursor, const ResolvedField& f, uint16_t fie
   }
   if (blank != nullptr) *blank = 0;
   if (value == nullptr) return orm::kOk;
-  const uint16_t size = ValueSize(cursor, f);
-  if (cursor->translationMode == 0 && count > size) return orm::kBadPosition;
-  if (!ConverterFits(cursor, f)) return orm::kValueTooWide;
   if (isText && f.converter->parse == convert::ParseText) {
     // The text parse would drop trailing blanks.
+    const uint16_t size = ValueSize(cursor, f);
+    if (cursor->translationMode == 0 && count > size) return orm::kBadPosition;
+    if (!ConverterFits(cursor, f)) return orm::kValueTooWide;
     const uint16_t kept = std::min<uint16_t>(count, size > 0 ? static_cast<uint16_t>(size - 1) : 0);
     std::memcpy(value, out + s, kept);
     static_cast<char*>(value)[kept] = '\0';
     return orm::kOk;
   }
-  std::memset(value, ' ', std::min(count, size));
-  const uint16_t code = f.converter->parse(out + s, value, count, ConverterExtra(cursor, d));
-  if (code != orm::kOk && code != orm::kBlankField) return code;
-  if (code == orm::kBlankField && blank != nullptr) {
-    std::memset(value, ' ', std::min(count, size));
-    *blank = 1;
-  }
-  return orm::kOk;
+  return ParseFieldText(cursor, f, out + s, count, value, blank);
 }
 
 // Reads field `field` of `text` (at most `limit` bytes).
@@ -273,17 +294,7 @@ uint16_t GetFieldIn(TableCursor* cursor, uint16_t field, char* text, uint32_t li
   const bool isText = d.type == orm::kCharacter;
 
   uint32_t start = 0;
-  bool present = true;
-  if (GetCacheHolds(cursor, text, field, limit))
-    start = cursor->getOffset;
-  else
-    present = LocateField(cursor, text, field, limit, &start);
-  cursor->getField = field;
-  if (!present) {
-    cursor->getOffset = static_cast<uint16_t>(start);
-    if (blank != nullptr) *blank = 1;
-    return orm::kOk;
-  }
+  if (!FieldStart(cursor, text, field, limit, &start, blank)) return orm::kOk;
   const uint32_t end = FieldEnd(cursor, text, start, limit);
   cursor->getOffset = static_cast<uint16_t>(StopsAtSeparator(cursor, text, end, limit) ? end + 1 : end);
 
@@ -308,20 +319,7 @@ uint16_t GetFieldIn(TableCursor* cursor, uint16_t field, char* text, uint32_t li
   }
   if (blank != nullptr) *blank = 0;
   if (value == nullptr) return orm::kOk;
-
-  // A physical value is the field's text in its length: a longer text does
-  // not fit it.
-  const uint16_t size = ValueSize(cursor, f);
-  if (cursor->translationMode == 0 && count > size) return orm::kBadPosition;
-  if (!ConverterFits(cursor, f)) return orm::kValueTooWide;
-  std::memset(value, ' ', std::min(count, size));
-  const uint16_t code = f.converter->parse(text + s, value, count, ConverterExtra(cursor, d));
-  if (code != orm::kOk && code != orm::kBlankField) return code;
-  if (code == orm::kBlankField && blank != nullptr) {
-    std::memset(value, ' ', std::min(count, size));
-    *blank = 1;
-  }
-  return orm::kOk;
+  return ParseFieldText(cursor, f, text + s, count, value, blank);
 }
 
 // True when the value is a text whose every character is blank: a
@@ -641,6 +639,13 @@ uint16_t RebuildRecord(TableCursor* cursor, void* output, const char* line, uint
       break;
     }
     code = GetFieldIn(cursor, t, const_cast<char*>(line), lineLength, scratch, &blank);
+    // A text the converter cannot read fails the get of that field, not the
+    // read of the record: it keeps the line's own text, as the plain read
+    // has it.
+    if (code == orm::kValueTooWide) {
+      code = PutLineText(cursor, i, t, output, line, lineLength);
+      continue;
+    }
     if (code != orm::kOk) break;
     // The rebuilt record reads as the line does: a value its field's text
     // would not give back keeps the line's own text, where it can.

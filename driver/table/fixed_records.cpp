@@ -38,14 +38,19 @@ uint16_t FixedGetField(orm::TableCursor* cursor, uint16_t field, void* record, v
 namespace {
 
 // Writes the value (null: blanks) as the field's text at `place`.
-uint16_t PutFieldText(orm::TableCursor* cursor, const ResolvedField& f, char* place, const void* value) {
+// Where a put field's text goes: a record of the file, where a line end in
+// a text would split it into two lines, or the filter image, which is
+// never written and holds what the line holds.
+enum class LineEnds { kRefused, kKept };
+
+uint16_t PutFieldText(orm::TableCursor* cursor, const ResolvedField& f, char* place, const void* value,
+                      LineEnds lineEnds) {
   if (value == nullptr) {
     std::memset(place, ' ', f.physical->length);
     return orm::kOk;
   }
   if (!ConverterFits(cursor, f)) return orm::kValueTooWide;
-  // A line end in a text would split the record into two lines.
-  if (f.physical->type == orm::kCharacter) {
+  if (lineEnds == LineEnds::kRefused && f.physical->type == orm::kCharacter) {
     const auto* text = static_cast<const char*>(value);
     const size_t n = strnlen(text, f.physical->units1);
     if (std::memchr(text, '\r', n) != nullptr || std::memchr(text, '\n', n) != nullptr)
@@ -59,7 +64,7 @@ uint16_t PutFieldText(orm::TableCursor* cursor, const ResolvedField& f, char* pl
 uint16_t FixedPutField(orm::TableCursor* cursor, uint16_t field, void* record, const void* value) {
   ResolvedField f;
   if (!ResolveField(cursor, field, &f)) return orm::kOutOfRange;
-  return PutFieldText(cursor, f, static_cast<char*>(record) + f.offset, value);
+  return PutFieldText(cursor, f, static_cast<char*>(record) + f.offset, value, LineEnds::kRefused);
 }
 
 namespace {
@@ -89,7 +94,7 @@ bool ResolveImageField(orm::TableCursor* cursor, uint16_t field, ResolvedField* 
 uint16_t FilterImagePutField(orm::TableCursor* cursor, uint16_t field, void* record, const void* value) {
   ResolvedField f;
   if (!ResolveImageField(cursor, field, &f)) return orm::kOutOfRange;
-  return PutFieldText(cursor, f, static_cast<char*>(record) + f.offset, value);
+  return PutFieldText(cursor, f, static_cast<char*>(record) + f.offset, value, LineEnds::kKept);
 }
 
 uint16_t FilterImagePutText(orm::TableCursor* cursor, uint16_t field, void* record, const char* text,

@@ -134,12 +134,13 @@ TEST_F(TimeFields, WhatPutAcceptsReadsBackEqual) {
 // written "01:02 PM", "3/2/95" as "03/02/95", "1.5" as "1.50") or that they
 // would not give back (2.25 with two decimals in 3 characters, seconds the
 // clock does not show) read the same when the record is rebuilt under a
-// filter or a field map as they read plainly, in both dialects.
+// filter or a field map as they read plainly, in both dialects; so do
+// values the converters cannot read at all.
 TEST_F(TimeFields, RebuiltRecordsReadAsThePlainRecord) {
   SetClock(true, false);
   dir_.Write("t.txt",
              "1:02 PM,3/2/95,1.5,\"abc\"\r\n11:59 AM,12/31/99,2.25,\"de\"\r\n"
-             "13:02:03,03/02/1995,2.257,\"xy\"\r\n");
+             "13:02:03,03/02/1995,2.257,\"xy\"\r\n25:61 PM,99/99/99,1x5,\"zz\"\r\n");
   const char* names[] = {"T", "D", "F", "N"};
   // The values of every record by field name, or the failing code.
   auto readAll = [&](bool filter, bool map) {
@@ -192,8 +193,8 @@ TEST_F(TimeFields, RebuiltRecordsReadAsThePlainRecord) {
                             "Field1=T,Time,7,0,0\r\nField2=D,Date,6,0,0\r\nField3=F,Float,3,2,0\r\n"
                             "Field4=N,Char,3,0,0\r\n");
     const std::vector<std::string> plain = readAll(false, false);
-    ASSERT_EQ(plain.size(), 12u);
-    for (const std::string& v : plain) EXPECT_EQ(v.substr(0, 2), "0:") << v;
+    ASSERT_EQ(plain.size(), 16u);
+    for (size_t i = 0; i < 12; ++i) EXPECT_EQ(plain[i].substr(0, 2), "0:") << plain[i];
     EXPECT_EQ(readAll(true, false), plain);
     EXPECT_EQ(readAll(false, true), plain);
     EXPECT_EQ(readAll(true, true), plain);

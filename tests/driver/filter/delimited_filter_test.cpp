@@ -97,4 +97,19 @@ TEST_F(DelimitedFilters, AValueTheFieldWouldRoundIsFilteredAsTheLineHasIt) {
   EXPECT_EQ(Close(c), orm::kOk);
 }
 
+// A CSV text may hold a line end; the filter image is never written, so
+// such a record passes the filters and reads as it does without them.
+TEST_F(DelimitedFilters, ACsvTextHoldingALineEndIsFiltered) {
+  dir_.Write("t.sch",
+             "[t]\r\nFiletype=Delimited\r\nDialect=CSV\r\nDelimiter=\"\r\nSeparator=,\r\n"
+             "Field1=NAME,Char,5,0,0\r\nField2=NOTE,Char,12,0,0\r\n");
+  dir_.Write("t.txt", "\"ann\",\"two\r\nlines\"\r\n\"bob\",\"one\"\r\n");
+  CursorObject* c = OpenOrFail("t.txt", "FLATFILE");
+  ASSERT_NE(c, nullptr);
+  const std::vector<orm::FieldDesc> d = Descriptors(c, 2);
+  EXPECT_EQ(Matching(c, d[0], "ann"), (Texts{"ann"}));
+  EXPECT_EQ(Matching(c, d[1], "one"), (Texts{"bob"}));
+  EXPECT_EQ(Close(c), orm::kOk);
+}
+
 }  // namespace
