@@ -62,11 +62,16 @@ struct ImageLine {
   bool strayLineEnd = false;
 };
 
-// The first CR or LF of bytes[0, count), or nullptr.
-const char* FirstLineEndByte(const char* bytes, size_t count) {
-  const auto* lf = static_cast<const char*>(std::memchr(bytes, '\n', count));
-  const auto* cr = static_cast<const char*>(std::memchr(bytes, '\r', lf != nullptr ? lf - bytes : count));
-  return cr != nullptr ? cr : lf;
+// The first CR or LF of bytes[0, count), or nullptr. The byte that ends the
+// table's lines (`last`: LF, or CR in a table of CR lines) is searched for
+// first and the other one only before it, so that no byte after a line's
+// end is read: the caller's area may end there.
+const char* FirstLineEndByte(const char* bytes, size_t count, char last) {
+  const char other = last == '\n' ? '\r' : '\n';
+  const auto* found = static_cast<const char*>(std::memchr(bytes, last, count));
+  const auto* before =
+      static_cast<const char*>(std::memchr(bytes, other, found != nullptr ? found - bytes : count));
+  return before != nullptr ? before : found;
 }
 
 // A CR alone ends the record in a table whose lines end in CR alone.
@@ -74,9 +79,10 @@ ImageLine DelimitedImageLine(const TableCursor* cursor, const char* line, uint16
   ImageLine out;
   const bool quoting = cursor->csv != 0 && cursor->delimiter != 0;
   const char* const end = line + limit;
+  const char last = crEnds ? '\r' : '\n';
   const char* at = line;
   // The next line end byte from `at` on, outside delimited fields or not.
-  const char* next = FirstLineEndByte(at, limit);
+  const char* next = FirstLineEndByte(at, limit, last);
   while (next != nullptr) {
     if (quoting) {
       const auto* open = static_cast<const char*>(std::memchr(at, cursor->delimiter, next - at));
@@ -85,7 +91,7 @@ ImageLine DelimitedImageLine(const TableCursor* cursor, const char* line, uint16
             static_cast<const char*>(std::memchr(open + 1, cursor->delimiter, end - open - 1));
         if (close == nullptr) return out;
         at = close + 1;
-        if (at > next) next = FirstLineEndByte(at, end - at);
+        if (at > next) next = FirstLineEndByte(at, end - at, last);
         continue;
       }
     }
@@ -93,7 +99,7 @@ ImageLine DelimitedImageLine(const TableCursor* cursor, const char* line, uint16
     if (*next == '\r' && (i + 1 >= limit || next[1] != '\n') && !crEnds) {
       out.strayLineEnd = true;
       at = next + 1;
-      next = FirstLineEndByte(at, end - at);
+      next = FirstLineEndByte(at, end - at, last);
       continue;
     }
     out.text = i;
