@@ -40,10 +40,11 @@ constexpr Layout kLayouts[] = {
 constexpr int kMaxRecords = 300;
 
 void TakeFields(CursorObject* c, std::vector<char>& record, uint16_t fields) {
-  alignas(8) char value[1024];
+  // A value takes at most the record's size (a field's text) or 8 bytes.
+  std::vector<uint64_t> value(record.size() / 8 + 2);
   for (uint16_t f = 1; f <= fields; ++f) {
     uint16_t blank = 0;
-    c->ops->getField(c, f, record.data(), value, &blank);
+    c->ops->getField(c, f, record.data(), value.data(), &blank);
     c->ops->getField(c, f, record.data(), nullptr, &blank);
   }
 }
