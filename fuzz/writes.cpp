@@ -74,8 +74,7 @@ Value MakeValue(const Field& f, fuzz::Input& in) {
       break;
     }
     case kDate: {
-      // From the year 100 on: a year read as 0 to 99 is taken for 19xx.
-      static const uint32_t first = EngEncodeDate(1, 1, 100);
+      static const uint32_t first = EngEncodeDate(1, 1, 1);
       static const uint32_t last = EngEncodeDate(12, 31, 9999);
       const uint32_t x = first + (in.Word() | uint32_t{in.Word()} << 16) % (last - first + 1);
       std::memcpy(v.bytes, &x, sizeof x);

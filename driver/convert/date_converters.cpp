@@ -70,7 +70,8 @@ extern "C" uint16_t FormatDate(void* in, void* out, uint16_t width, uint16_t) {
 
 // Text that holds no full date, or parts too wide for the canonical digits,
 // yields 8 blanks and reads as blank. Two-digit years (0 to 99) get 1900;
-// every other year is written as read, with four digits.
+// every other year, also one of four digits below 100, is written as read,
+// with four digits.
 extern "C" uint16_t ParseDateCanonical(void* in, void* out, uint16_t length, uint16_t) {
   const char* text = static_cast<const char*>(in);
   char* canonical = static_cast<char*>(out);
@@ -79,7 +80,7 @@ extern "C" uint16_t ParseDateCanonical(void* in, void* out, uint16_t length, uin
   if (canonical == nullptr) return orm::kOk;
   DateParts parts;
   if (ReadFieldDate(text, length, &parts) == nullptr) return orm::kBlankField;
-  const int32_t year = parts.year < 100 ? parts.year + 1900 : parts.year;
+  const int32_t year = parts.year < 100 && parts.yearDigits <= 2 ? parts.year + 1900 : parts.year;
   if (year > 9999 || parts.month < 0 || parts.month > 99 || parts.day < 0 || parts.day > 99)
     return orm::kBlankField;
   const int32_t digits = year * 10000 + parts.month * 100 + parts.day;

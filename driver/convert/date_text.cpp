@@ -130,6 +130,12 @@ int16_t* PartOf(DateParts* parts, Piece piece) {
   return piece == kMonth ? &parts->month : piece == kDay ? &parts->day : &parts->year;
 }
 
+int16_t DigitsBetween(const char* from, const char* to) {
+  int16_t count = 0;
+  for (; from < to; ++from) count = static_cast<int16_t>(count + (IsDigit(*from) ? 1 : 0));
+  return count;
+}
+
 // Fixed-width dates (no separator): each piece is at most 2 digits, the
 // year 4 when four-digit years are set; reading stops at the first piece
 // without a digit.
@@ -138,7 +144,9 @@ const char* ReadFixedWidthDate(const char* p, const char* end, const DateFormat&
   if (order == nullptr) return p;
   for (int i = 0; i < 3; ++i) {
     int width = order[i] == kYear && format.fourDigitYear ? 4 : 2;
+    const char* from = p;
     if (!ScanNumber(p, end, width, PartOf(parts, order[i]))) break;
+    if (order[i] == kYear) parts->yearDigits = DigitsBetween(from, p);
   }
   return p;
 }
@@ -171,12 +179,17 @@ const char* ReadPlainSeparatedDate(const char* p, const char* end, const DateFor
   const Piece* order = PieceOrder(format.order);
   if (order == nullptr || format.separatorLength != 1) return nullptr;
   int16_t numbers[3];
+  int counts[3];
   for (int i = 0; i < 2; ++i) {
-    const int count = TakeDigits(p, end, 5, &numbers[i]);
-    if (count == 0 || count == 5 || !TakeSeparator(p, end, format)) return nullptr;
+    counts[i] = TakeDigits(p, end, 5, &numbers[i]);
+    if (counts[i] == 0 || counts[i] == 5 || !TakeSeparator(p, end, format)) return nullptr;
   }
-  if (TakeDigits(p, end, format.order == kYearMonthDay ? 2 : 4, &numbers[2]) == 0) return nullptr;
-  for (int i = 0; i < 3; ++i) *PartOf(parts, order[i]) = numbers[i];
+  counts[2] = TakeDigits(p, end, format.order == kYearMonthDay ? 2 : 4, &numbers[2]);
+  if (counts[2] == 0) return nullptr;
+  for (int i = 0; i < 3; ++i) {
+    *PartOf(parts, order[i]) = numbers[i];
+    if (order[i] == kYear) parts->yearDigits = static_cast<int16_t>(counts[i]);
+  }
   return p;
 }
 
@@ -185,10 +198,13 @@ const char* ReadPlainSeparatedDate(const char* p, const char* end, const DateFor
 const char* ReadSeparatedDate(const char* p, const char* end, const DateFormat& format, DateParts* parts) {
   if (const char* after = ReadPlainSeparatedDate(p, end, format, parts)) return after;
   int16_t numbers[3] = {-1, -1, -1};
+  int16_t digits[3] = {0, 0, 0};
   const int lastDigits = format.order == kYearMonthDay ? 2 : 4;
   bool failed = false;
   for (int i = 0; i < 3; ++i) {
+    const char* from = p;
     numbers[i] = ReadSeparatedNumber(p, end, i == 2 ? lastDigits : 0);
+    digits[i] = DigitsBetween(from, p);
     if (i == 2 || AtEnd(p, end)) break;
     if (!ReadDateSeparator(p, end, format)) {
       failed = true;
@@ -196,7 +212,10 @@ const char* ReadSeparatedDate(const char* p, const char* end, const DateFormat& 
     }
   }
   if (const Piece* order = PieceOrder(format.order))
-    for (int i = 0; i < 3; ++i) *PartOf(parts, order[i]) = numbers[i];
+    for (int i = 0; i < 3; ++i) {
+      *PartOf(parts, order[i]) = numbers[i];
+      if (order[i] == kYear) parts->yearDigits = digits[i];
+    }
   return failed ? nullptr : p;
 }
 
@@ -250,7 +269,8 @@ const char* ReadDateText(const char* text, const char* end, const DateFormat& fo
   *parts = DateParts{};
   const char* after = format.separatorLength == 0 ? ReadFixedWidthDate(text, end, format, parts)
                                                   : ReadSeparatedDate(text, end, format, parts);
-  if (format.shortYearIs19xx && parts->year >= 0 && parts->year <= 99) parts->year += 1900;
+  if (format.shortYearIs19xx && parts->year >= 0 && parts->year <= 99 && parts->yearDigits <= 2)
+    parts->year += 1900;
   return parts->year < 0 ? nullptr : after;
 }
 

@@ -50,6 +50,7 @@ struct DateParts {
   int16_t day = -1;
   int16_t month = -1;
   int16_t year = -1;
+  int16_t yearDigits = 0;  // digits the text gave the year: only two or fewer make a short year
 };
 
 // Room for any text WriteDateText makes, its NUL included.
