@@ -1,7 +1,7 @@
 // The CSV dialect's read path: the generated delimited table, copied beside
 // itself under a schema that names the CSV dialect, scanned with every
 // field read in logical mode. Its row "logical-csv/delimited" stands beside
-// "logical/delimited", the same data in the design's own dialect.
+// "logical/delimited", the same data in the flat dialect.
 #include <cstdio>
 #include <fstream>
 #include <string>

@@ -36,7 +36,7 @@ uint16_t CreateTable(orm::EngineDatabase* database, const std::string& path, con
 }
 
 // True when a text read from the delimited table never ends in a blank, as
-// in the design's dialect (a CSV text keeps its blanks): a text with a
+// in the flat dialect (a CSV text keeps its blanks): a text with a
 // trailing blank is written into a record image and read back in logical
 // mode. Nothing reaches the file.
 bool TextsLoseTrailingBlanks(orm::CursorObject* cursor, const std::vector<orm::FieldDesc>& fields,

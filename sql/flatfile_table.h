@@ -40,7 +40,7 @@ class Table {
   bool fixedFormat() const { return fixedFormat_; }
   bool pushdown() const { return pushdown_; }
   // True when a text column's value never ends in a blank (a fixed table,
-  // or a delimited one in the design's own dialect): the filter image then
+  // or a delimited one in the flat dialect): the filter image then
   // holds exactly the column's text.
   bool textsTrimmed() const { return textsTrimmed_; }
   uint32_t recordEstimate() const { return recordEstimate_; }

@@ -213,8 +213,8 @@ uint16_t ReadFormat(const SchemaEntries& entries, orm::TableCursor* cursor) {
   if (!fromFiletype && !entries.Read("tt")) return orm::kNoSchema;
   cursor->fixedFormat = IsFixedFormat(entries.value()) ? 1 : 0;
   if (!fromFiletype) return orm::kOk;
-  // The keys for real-world files; a schema without them reads as the
-  // design's. Only in a schema with a Dialect key does "\t" name a tab.
+  // The keys for real-world files; a schema without them reads as it
+  // always has. Only in a schema with a Dialect key does "\t" name a tab.
   cursor->csv = 0;
   cursor->header = 0;
   cursor->newLineEnd = 0;

@@ -47,7 +47,7 @@ uint16_t TableSchemaText(const orm::TableCursor* cursor, uint16_t count, Section
   uint16_t code = text->Add("Filetype", cursor->fixedFormat ? "Fixed" : "Delimited");
   if (code != orm::kOk) return code;
   // The keys of real-world files only for a table that needs them, so that
-  // a table in the design's format gets the design's schema; with them a
+  // a table in the flat format gets the schema it always had; with them a
   // tab is written "\t".
   const bool lf = cursor->textFile->lineEnd == orm::kLineEndLF ||
                   (cursor->textFile->lineEnd == orm::kLineEndNone && cursor->newLineEnd == orm::kLineEndLF);

@@ -1,7 +1,7 @@
 // Fields of delimited records, and the rebuild of a line field by field.
 //
 // A field starts after the separator that ends the field before it. It is
-// delimited when its first character is the delimiter. In the design's own
+// delimited when its first character is the delimiter. In the flat
 // dialect a separator then ends it only right after a delimiter, so
 // separators inside the text stay in it; a CR, LF or NUL ends the field and
 // the record, and doubled delimiters inside a text are not reduced. A text
@@ -135,7 +135,7 @@ FieldText CsvField(const TableCursor* cursor, const char* text, uint32_t at, uin
   return f;
 }
 
-// The field starting at `at` in the design's dialect: its text without the
+// The field starting at `at` in the flat dialect: its text without the
 // enclosing delimiters (and, for names, without leading blanks).
 FieldText FlatField(const TableCursor* cursor, const char* text, uint32_t at, uint32_t limit, char* out,
                     uint32_t room) {
@@ -345,7 +345,7 @@ uint16_t CheckText(const TableCursor* cursor, const char* text, uint16_t length)
     const char c = text[i];
     if (c == '\r' || c == '\n') lineEnd = true;
     if (separator == 0 || c != separator) continue;
-    // Undelimited, a separator splits the text; in the design's dialect a
+    // Undelimited, a separator splits the text; in the flat dialect a
     // separator right after a delimiter (the opening one included) ends it.
     if (delimiter == 0 || (!quoting && (i == 0 || text[i - 1] == delimiter))) splits = true;
   }

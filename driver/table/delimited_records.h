@@ -41,7 +41,7 @@ struct FieldText {
 // Cuts the field starting at `at` out of `text` (at most `limit` bytes), in
 // the cursor's dialect, and copies at most `room` characters of its text to
 // `out` when given: in the CSV dialect with doubled delimiters reduced, in
-// the design's without leading blanks and the enclosing delimiters.
+// the flat dialect without leading blanks and the enclosing delimiters.
 FieldText NextField(const orm::TableCursor* cursor, const char* text, uint32_t at, uint32_t limit, char* out,
                     uint32_t room);
 

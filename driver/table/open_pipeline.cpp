@@ -235,8 +235,8 @@ uint16_t NamesFromHeader(TableCursor* cursor, orm::FieldDesc* fields, uint16_t c
   return orm::kOk;
 }
 
-// Fields of type CHARACTER laid out from the data: by the design's rule
-// from the first line (FIELD1, FIELD2, ...), or under the table's options
+// Fields of type CHARACTER laid out from the data: by the first-line rule
+// (FIELD1, FIELD2, ...), or under the table's options
 // from the header line's names and a scan of every record's widths.
 uint16_t LayoutFromFirstLine(TableCursor* cursor) {
   TextFile* file = cursor->textFile;

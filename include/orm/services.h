@@ -26,7 +26,7 @@ uint16_t EngMakeTempName(char* path);      // 82-byte buffer, changed in place
 uint16_t EngSetExtension(char* dest, const char* path, const char* extension);
 uint16_t EngBaseName(char* dest, const char* path);
 uint16_t EngNormalizeName(char* name);  // upper-cases in place
-// Beyond the design's services, for a driver sharing files with other
+// Beyond the services the driver was built on, for a driver sharing files with other
 // processes: the file's length and whether it still has a name (gone 1 when
 // it was deleted or replaced); room reserved on disk for the bytes from
 // offset on without changing the length; the length cut to `size`; written

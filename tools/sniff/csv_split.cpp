@@ -35,7 +35,7 @@ std::vector<SplitRecord> SplitRecords(std::string_view text, const SplitRules& r
             field += c;
           } else if (i + 1 < text.size() && text[i + 1] == rules.delimiter) {
             field += c;
-            if (!rules.csv) field += c;  // the design's dialect keeps them doubled
+            if (!rules.csv) field += c;  // the flat dialect keeps them doubled
             ++i;
           } else {
             ++i;
@@ -46,7 +46,7 @@ std::vector<SplitRecord> SplitRecords(std::string_view text, const SplitRules& r
       while (i < text.size() && !IsLineEnd(text[i]) && (rules.separator == 0 || text[i] != rules.separator))
         field += text[i++];
       if (!rules.csv) {
-        // The design's dialect: blanks around a text are not kept.
+        // The flat dialect: blanks around a text are not kept.
         const size_t first = field.find_first_not_of(' ');
         field = first == std::string::npos ? std::string()
                                            : field.substr(first, field.find_last_not_of(' ') - first + 1);

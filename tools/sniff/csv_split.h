@@ -1,6 +1,6 @@
 // Splitting a text into records and fields for the sniffer: the CSV rules
 // the driver's CSV dialect reads by (a line end inside a delimited field
-// belongs to it; doubled delimiters are one), and the design's own dialect,
+// belongs to it; doubled delimiters are one), and the flat dialect,
 // whose delimited fields keep doubled delimiters and whose texts lose their
 // blanks.
 #pragma once

@@ -188,7 +188,7 @@ uint16_t SniffFile(const std::string& path, const Options& options, Result* out,
     out->byteOrderMark = true;
     data.remove_prefix(3);
   }
-  // The design's end mark and a last empty line are no data.
+  // The Ctrl-Z end mark and a last empty line are no data.
   const bool endMark = !data.empty() && data.back() == '\x1A';
   while (!data.empty() && data.back() == '\x1A') data.remove_suffix(1);
   if (data.find_first_not_of("\r\n ") == std::string_view::npos)
@@ -254,7 +254,7 @@ uint16_t SniffFile(const std::string& path, const Options& options, Result* out,
   out->delimiter = options.delimiter == kNoDelimiter
                        ? 0
                        : (options.delimiter != 0 ? options.delimiter : ChooseDelimiter(raw));
-  // The design's own tables end in its Ctrl-Z mark; other files are read by
+  // Tables in the flat format end in a Ctrl-Z mark; other files are read by
   // the CSV rules.
   out->csv = options.csv == -1 ? !endMark : options.csv == 1;
 

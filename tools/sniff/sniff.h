@@ -40,7 +40,7 @@ struct Options {
   char delimiter = 0;
   // -1 detect, 0 no header line, 1 the first line is a header.
   int header = -1;
-  // -1 detect, 0 the design's own dialect, 1 the CSV dialect.
+  // -1 detect, 0 the flat dialect, 1 the CSV dialect.
   int csv = -1;
   // Records looked at for types and widths; 0: all of them.
   uint64_t sampleLimit = 0;

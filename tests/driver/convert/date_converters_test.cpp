@@ -131,8 +131,8 @@ TEST_F(DateConverters, DatesRoundTripThroughTheirText) {
   const DateSettings formats[] = {kUsDates,  kUsNo19xx,   kGermanDates,
                                   kIsoDates, kCompactYmd, kTwoCharSeparator};
   // Years below 100 are written with four digits and read back as written.
-  const int dates[][3] = {{1, 1, 100},  {2, 29, 1996}, {12, 31, 1999}, {1, 1, 2000},
-                          {7, 4, 1776}, {12, 31, 9999}, {3, 4, 50},    {1, 1, 1}};
+  const int dates[][3] = {{1, 1, 100},  {2, 29, 1996},  {12, 31, 1999}, {1, 1, 2000},
+                          {7, 4, 1776}, {12, 31, 9999}, {3, 4, 50},     {1, 1, 1}};
   for (const DateSettings& f : formats) {
     SetDates(f);
     for (const auto& d : dates) {
@@ -163,7 +163,7 @@ TEST_F(DateConverters, ParseDateCanonicalWritesYyyymmdd) {
       {kGermanDates, "2.3.500", orm::kOk, "05000302"},
       {kGermanDates, "2.3.0050", orm::kOk, "00500302"},  // four digits: the year as written
       {kUsNo19xx, "03/02/0095", orm::kOk, "00950302"},
-      {kIsoDates, "1995-13-40", orm::kOk, "19951340"},  // not checked, as the design has it
+      {kIsoDates, "1995-13-40", orm::kOk, "19951340"},  // the parts are not checked
       // No full date: 8 blanks, read as blank.
       {kUsDates, "03/02", orm::kBlankField, "        "},
       {kIsoDates, "19950-03-02", orm::kBlankField, "        "},

@@ -289,7 +289,7 @@ TEST_F(RealFiles, ByteOrderMarkIsNoData) {
 }
 
 TEST_F(RealFiles, ScanLayoutLosesNothing) {
-  // The design's layout takes two fields from the first line; a scan finds
+  // The first-line layout takes two fields from the first line; a scan finds
   // four, each as wide as its longest text.
   CursorObject* c = OpenLogical(Fixture("short_first.csv"), "", "FLATFILE--,");
   EXPECT_EQ(FieldCount(c), 2);
