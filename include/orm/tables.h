@@ -241,8 +241,9 @@ inline const TextFileOpsTable* TextFileOpsOf(const void* textFile) {
 
 // Setting this cursor property (entry 97, any value) flushes the cursor's
 // table: every record written so far is on disk and durable when it answers
-// 0. Getting it answers 0x3001.
-inline constexpr uint32_t kCursorPropertyFlush = 0x03050002;
+// 0. Getting it answers 0x3001. (Property 0x03050002, next to it, counts the
+// fields whose texts a scanned layout cut.)
+inline constexpr uint32_t kCursorPropertyFlush = 0x03050003;
 
 // ---------------------------------------------------------------- database
 

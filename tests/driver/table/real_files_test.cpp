@@ -317,6 +317,9 @@ TEST_F(RealFiles, ScanCutsLongTextsWithAFlag) {
   uint16_t length = 0;
   ASSERT_EQ(c->ops->getProperty(c, kPropTextsCut, &cut, 2, &length), orm::kOk);
   EXPECT_EQ(cut, 1);
+  // The count is read only; flushing is a property of its own.
+  EXPECT_EQ(c->ops->setProperty(c, kPropTextsCut, 0, 0), orm::kNotSupported);
+  EXPECT_NE(orm::kCursorPropertyFlush, kPropTextsCut);
   EXPECT_EQ(ReadRows(c)[1][0], longText.substr(0, 255));
   EXPECT_EQ(Close(c), orm::kOk);
 }
