@@ -43,10 +43,12 @@ bool Quoting(const TableCursor* cursor) {
 
 // The length of the record that ends at `offset`. A line that lies in one
 // block is stepped over with one search, and the line found is remembered
-// for the read of it that follows.
+// for the read of it that follows. Like the quick read, this is for the
+// driver's own translation: a cursor whose translation is replaced reads
+// and steps over every line the general way.
 uint16_t BackOverRecord(TableCursor* cursor, uint32_t offset, uint16_t* length) {
   orm::TextFile* file = cursor->textFile;
-  if (!Quoting(cursor)) {
+  if (!Quoting(cursor) && cursor->ops->translateLine == TranslateLine) {
     RecordsEnd(file);  // worked out, when it must be, before any block is pinned, as the general walk does
     uint32_t lineEnd = 0;
     bool taken = false;
