@@ -91,16 +91,14 @@ inline uint32_t InBlock(uint32_t offset) {
   return offset % orm::kBlockSize;
 }
 
-// The bytes of block `block`, left pinned in the file as a released pin
-// is: the block kept pinned is taken as it is, without a call to the engine.
-// Null, with the engine's result in `code`, when the block cannot be had.
+// Pins block `block` and leaves it pinned in the file as a released pin
+// is; its bytes, or null with the engine's result in `code`.
+const char* PinAndKeep(orm::TextFile* file, uint32_t block, uint16_t* code);
+// The bytes of block `block`, left pinned in the file: the block kept
+// pinned is taken as it is, without a call to the engine.
 inline const char* KeptBlock(orm::TextFile* file, uint32_t block, uint16_t* code) {
   if (file->keptData != nullptr && file->keptBlock == block) return file->keptData;
-  BlockPin pin(file);
-  if ((*code = pin.Get(block)) != orm::kOk) return nullptr;
-  const char* data = pin.data();
-  pin.Release();
-  return data;
+  return PinAndKeep(file, block, code);
 }
 
 }  // namespace table
