@@ -191,6 +191,36 @@ uint16_t ReadRecordAt(TableCursor* cursor, uint32_t offset, void* record, uint16
   return EvaluateFilters(cursor, record, *length, recordsBefore);
 }
 
+namespace {
+
+// A record read by a move: one without a record buffer and without filters
+// only needs the line's length, so a line in one block is measured and not
+// copied. (The line buffer is filled by every read that looks at it.)
+uint16_t ReadForMove(TableCursor* cursor, uint32_t offset, void* record, uint16_t* length,
+                     int32_t recordsBefore, orm::RecordProperties* props) {
+  if (record == nullptr && cursor->filterState == 0 && cursor->ops->translateLine == TranslateLine &&
+      !Quoting(cursor)) {
+    orm::TextFile* file = cursor->textFile;
+    const uint32_t extent = LineExtent(cursor);
+    uint16_t code = EnsureLineBuffer(file, extent);
+    if (code != orm::kOk) return code;
+    BlockLine line{};
+    if ((code = LineInBlock(file, offset, RecordsEnd(file), KnownLineEnd(cursor, offset), &line)) !=
+        orm::kOk) {
+      std::memset(file->buffer, ' ', extent);
+      return code;
+    }
+    if (line.whole) {
+      *length = static_cast<uint16_t>(line.length);
+      ClearProperties(props);
+      return orm::kOk;
+    }
+  }
+  return ReadRecordAt(cursor, offset, record, length, recordsBefore, props);
+}
+
+}  // namespace
+
 uint16_t NextRecord(TableCursor* cursor, uint16_t, void* record, orm::RecordProperties* props) {
   // The records start after a byte-order mark and a header line.
   if (cursor->position >= 0 && static_cast<uint32_t>(cursor->position) < cursor->firstRecord)
@@ -207,8 +237,8 @@ uint16_t NextRecord(TableCursor* cursor, uint16_t, void* record, orm::RecordProp
     }
     cursor->pendingStatus = 0;
     uint16_t length = 0;
-    uint16_t code = ReadRecordAt(cursor, static_cast<uint32_t>(cursor->position), record, &length,
-                                 cursor->recordNumber, props);
+    uint16_t code = ReadForMove(cursor, static_cast<uint32_t>(cursor->position), record, &length,
+                                cursor->recordNumber, props);
     if (code != orm::kOk && !Skipped(code)) return code;
     ++cursor->recordNumber;
     cursor->position += length;
@@ -236,8 +266,8 @@ uint16_t PriorRecord(TableCursor* cursor, uint16_t, void* record, orm::RecordPro
     }
     cursor->atEnd = 0;
     uint16_t length = 0;
-    code = ReadRecordAt(cursor, static_cast<uint32_t>(cursor->position), record, &length,
-                        cursor->recordNumber, props);
+    code = ReadForMove(cursor, static_cast<uint32_t>(cursor->position), record, &length, cursor->recordNumber,
+                       props);
     if (code != orm::kOk && !Skipped(code)) return code;
     ++cursor->recordNumber;
     cursor->position += length;
@@ -263,8 +293,8 @@ uint16_t CurrentRecord(TableCursor* cursor, uint16_t, void* record, orm::RecordP
   uint16_t length = 0;
   uint16_t code = BackOverRecord(cursor, static_cast<uint32_t>(cursor->position), &length);
   if (code != orm::kOk) return code;
-  return ReadRecordAt(cursor, static_cast<uint32_t>(cursor->position) - length, record, &length,
-                      cursor->recordNumber - 1, props);
+  return ReadForMove(cursor, static_cast<uint32_t>(cursor->position) - length, record, &length,
+                     cursor->recordNumber - 1, props);
 }
 
 uint16_t RelativeRecord(TableCursor* cursor, int32_t count, uint16_t lock, void* record,
