@@ -258,6 +258,24 @@ Seen Make(TableCursor* c, const Move& m) {
   return s;
 }
 
+// A change of the file under the walking cursors: a record appended, or
+// a fixed record overwritten in place.
+void Write(TableCursor* writer, std::mt19937& random) {
+  std::vector<char> record(table::RecordImageLength(writer) + 16u);
+  const std::string text = "w" + std::to_string(random() % 1000);
+  if (writer->fixedFormat && random() % 2 == 0) {
+    writer->ops->setToBeginning(writer);
+    const auto count = static_cast<int32_t>(1 + random() % 50);
+    if (writer->ops->relativeRecord(writer, count, 0, record.data(), nullptr, 0, 0) != orm::kOk) return;
+    std::memcpy(record.data(), text.data(), text.size());
+    writer->ops->modifyRecord(writer, record.data(), 0, 0);  // refused for lines not one record long
+    return;
+  }
+  writer->ops->initRecord(writer, record.data());
+  ASSERT_EQ(writer->ops->putField(writer, 1, record.data(), text.c_str()), orm::kOk);
+  writer->ops->insertRecord(writer, 0, record.data(), 0);
+}
+
 TEST_F(MovingEquivalence, RandomWalksAgreeWithTheGeneralWay) {
   std::mt19937 random(5);
   const Shape shapes[] = {
@@ -270,8 +288,10 @@ TEST_F(MovingEquivalence, RandomWalksAgreeWithTheGeneralWay) {
       const Table t = Generate(shape, random);
       TableCursor* quick = Open(t);
       TableCursor* general = Open(t);  // the same text file, shared
+      TableCursor* writer = Open(t);   // changes the file under both
       ASSERT_NE(quick, nullptr);
       ASSERT_NE(general, nullptr);
+      ASSERT_NE(writer, nullptr);
       ASSERT_EQ(quick->textFile, general->textFile);
       general->opsCopy.translateLine = GeneralTranslate;
       std::vector<orm::Bookmark> marks;
@@ -292,6 +312,7 @@ TEST_F(MovingEquivalence, RandomWalksAgreeWithTheGeneralWay) {
             m.mark.pendingStatus = random() % 4 == 0 ? 0x2206 : 0;
           }
         }
+        if (random() % 64 == 0) Write(writer, random);
         const Seen a = Make(quick, m);
         const Seen b = Make(general, m);
         ASSERT_EQ(a, b) << "step " << step << " move " << m.kind << " count " << m.count;
@@ -302,6 +323,7 @@ TEST_F(MovingEquivalence, RandomWalksAgreeWithTheGeneralWay) {
           marks.push_back(mark);
         }
       }
+      ASSERT_EQ(table::CloseTableCursor(writer), orm::kOk);
       ASSERT_EQ(table::CloseTableCursor(general), orm::kOk);
       ASSERT_EQ(table::CloseTableCursor(quick), orm::kOk);
     }
