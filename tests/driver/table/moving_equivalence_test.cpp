@@ -95,14 +95,17 @@ Table Generate(const Shape& shape, std::mt19937& random) {
   const uint32_t lines = 20 + random() % 400;
   for (uint32_t i = 0; i < lines; ++i) {
     std::string text;
+    const std::string end = LineEnd(shape.lineEnds, random);
+    const auto size = static_cast<uint32_t>(end.size());
     const uint32_t kind = random() % 16;
     if (kind == 0) {
       // empty
     } else if (kind == 1) {
-      // A line that ends exactly at the next block's start, or is a block long.
-      const uint32_t in = static_cast<uint32_t>(t.data.size()) % orm::kBlockSize + 2;
+      // A line that ends exactly at the next block's start, or is a block
+      // long, line end included.
+      const uint32_t in = static_cast<uint32_t>(t.data.size()) % orm::kBlockSize + size;
       text.assign(random() % 2 ? (in <= orm::kBlockSize ? 0 : orm::kBlockSize) + orm::kBlockSize - in
-                               : orm::kBlockSize - 2,
+                               : orm::kBlockSize - size,
                   'x');
     } else if (kind == 2) {
       text.assign(100 + random() % 6000, 'y');  // across blocks
@@ -111,7 +114,7 @@ Table Generate(const Shape& shape, std::mt19937& random) {
       for (uint32_t j = 0; j < length; ++j) text += "ab,\"c 9\x1a"[random() % 8];
       if (shape.csv && random() % 4 == 0) text += "\"q" + LineEnd(shape.lineEnds, random) + "w\"";
     }
-    t.data += text + LineEnd(shape.lineEnds, random);
+    t.data += text + end;
   }
   switch (random() % 5) {
     case 0:
