@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <random>
 #include <string>
 #include <vector>
@@ -358,6 +359,39 @@ TEST_F(MovingEquivalence, ScansBothWaysAgreeWithTheGeneralWay) {
     ASSERT_EQ(table::CloseTableCursor(general), orm::kOk);
     ASSERT_EQ(table::CloseTableCursor(quick), orm::kOk);
   }
+}
+
+// A file cut short under the open cursors: the block reads that fail give
+// both ways the same results.
+TEST_F(MovingEquivalence, FailedBlockReadsAgreeWithTheGeneralWay) {
+  std::mt19937 random(17);
+  uint32_t failures = 0;
+  for (int round = 0; round < 8; ++round) {
+    const Shape shape{round % 2 == 0, false, false, round % 4};
+    Table t = Generate(shape, random);
+    t.data.append(80000 - std::min<size_t>(t.data.size(), 70000), 'z');  // more blocks than the cache holds
+    t.data += "\r\n";
+    TableCursor* quick = Open(t);
+    TableCursor* general = Open(t);
+    ASSERT_NE(quick, nullptr);
+    ASSERT_NE(general, nullptr);
+    general->opsCopy.translateLine = GeneralTranslate;
+    std::filesystem::resize_file(dir_.File("t.txt"), t.data.size() / 3);
+    for (int step = 0; step < 2000; ++step) {
+      Move m{};
+      m.kind = random() % 2 == 0 ? 0 : 1;
+      m.buffer = true;
+      if (random() % 50 == 0) m.kind = random() % 2 == 0 ? 5 : 6;
+      const Seen a = Make(quick, m);
+      const Seen b = Make(general, m);
+      ASSERT_EQ(a, b) << "round " << round << " step " << step;
+      ASSERT_EQ(a.image, b.image) << "round " << round << " step " << step;
+      if (a.code != orm::kOk && a.code != orm::kEndOfTable && a.code != orm::kBeginOfTable) ++failures;
+    }
+    table::CloseTableCursor(general);
+    table::CloseTableCursor(quick);
+  }
+  EXPECT_GT(failures, 0u);
 }
 
 }  // namespace
