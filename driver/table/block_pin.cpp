@@ -1,4 +1,4 @@
-// Lines within one block: the pin taken when the block is not the one kept.
+// Pins of blocks: the pin taken when a block is not the one kept.
 #include "table/block_pin.h"
 
 namespace table {
