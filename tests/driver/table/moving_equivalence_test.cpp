@@ -276,7 +276,9 @@ void Write(TableCursor* writer, std::mt19937& random) {
     return;
   }
   writer->ops->initRecord(writer, record.data());
-  ASSERT_EQ(writer->ops->putField(writer, 1, record.data(), text.c_str()), orm::kOk);
+  char value[64] = {};  // a value as wide as the engine's, more than the field's width
+  std::memcpy(value, text.data(), text.size());
+  ASSERT_EQ(writer->ops->putField(writer, 1, record.data(), value), orm::kOk);
   writer->ops->insertRecord(writer, 0, record.data(), 0);
 }
 
