@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "binding/bound_services.h"
+#include "convert/current_context.h"
 #include "orm/client_context.h"
 #include "orm/result_codes.h"
 
@@ -230,11 +231,10 @@ char* AppendTwoDigits(char* out, int32_t value) {
 
 }  // namespace
 
-DateFormat ClientDateFormat() {
+namespace {
+
+DateFormat BuildDateFormat(const uint8_t* block) {
   DateFormat format{};
-  const auto* context = static_cast<const uint8_t*>(host::EngCurrentContext());
-  if (context == nullptr) return format;
-  const uint8_t* block = context + kDateFormat;
   format.separatorLength =
       static_cast<uint8_t>(strnlen(reinterpret_cast<const char*>(block + kDateSeparator), kDateSeparatorMax));
   std::memcpy(format.separator, block + kDateSeparator, format.separatorLength);
@@ -246,13 +246,9 @@ DateFormat ClientDateFormat() {
   return format;
 }
 
-TimeFormat ClientTimeFormat() {
+TimeFormat BuildTimeFormat(const uint8_t* block) {
   TimeFormat format{};
-  format.separator = ':';
-  const auto* context = static_cast<const uint8_t*>(host::EngCurrentContext());
-  if (context == nullptr) return format;
-  const uint8_t* block = context + kTimeFormat;
-  if (block[kTimeSeparator] != 0) format.separator = static_cast<char>(block[kTimeSeparator]);
+  format.separator = block[kTimeSeparator] != 0 ? static_cast<char>(block[kTimeSeparator]) : ':';
   format.twelveHour = block[kTwelveHour] != 0;
   format.amLength =
       static_cast<uint8_t>(strnlen(reinterpret_cast<const char*>(block + kAmText), kMeridiemTextSize));
@@ -263,6 +259,52 @@ TimeFormat ClientTimeFormat() {
   format.showSeconds = block[kShowSeconds] != 0;
   format.showMilliseconds = block[kShowMilliseconds] != 0;
   return format;
+}
+
+// A format as last built, with the bytes it was built from: the same bytes
+// build the same format, so it is built again only when they differ.
+template <typename Format, size_t Size>
+struct KeptFormat {
+  bool built = false;
+  uint8_t bytes[Size] = {};
+  Format format{};
+
+  const Format& For(const uint8_t* block, Format (*build)(const uint8_t*)) {
+    if (!built || std::memcmp(bytes, block, Size) != 0) [[unlikely]] {
+      format = build(block);
+      std::memcpy(bytes, block, Size);
+      built = true;
+    }
+    return format;
+  }
+};
+
+constexpr size_t kDateFormatSize = kDayLeadingZero + 1;
+constexpr size_t kTimeFormatSize = kShowMilliseconds + 1;
+
+KeptFormat<DateFormat, kDateFormatSize> gDateFormat;
+KeptFormat<TimeFormat, kTimeFormatSize> gTimeFormat;
+
+constexpr DateFormat kNoDateFormat{};
+constexpr TimeFormat NoTimeFormat() {
+  TimeFormat format{};
+  format.separator = ':';
+  return format;
+}
+constexpr TimeFormat kNoTimeFormat = NoTimeFormat();
+
+}  // namespace
+
+const DateFormat& ClientDateFormat() {
+  const uint8_t* context = CurrentContext();
+  if (context == nullptr) return kNoDateFormat;
+  return gDateFormat.For(context + kDateFormat, BuildDateFormat);
+}
+
+const TimeFormat& ClientTimeFormat() {
+  const uint8_t* context = CurrentContext();
+  if (context == nullptr) return kNoTimeFormat;
+  return gTimeFormat.For(context + kTimeFormat, BuildTimeFormat);
 }
 
 const char* ReadDateText(const char* text, const char* end, const DateFormat& format, DateParts* parts) {
