@@ -7,9 +7,9 @@
 // float writer and then the client's local rules. An empty text (length 0)
 // reads as a blank field in every Parse here. Values are moved with memcpy,
 // since the engine's value buffers carry no alignment promise.
+#include <algorithm>
 #include <cstring>
 
-#include "binding/bound_services.h"
 #include "convert/converters.h"
 #include "convert/decimal_reader.h"
 #include "convert/float_text.h"
@@ -143,23 +143,36 @@ void Store(void* out, T v) {
   std::memcpy(out, &v, sizeof v);
 }
 
-// A NUMERIC text that is blanks, an optional "-" and one to four digits,
-// read as an integer: any reader of 16-bit integers gives the same value
-// for it, so the engine's is asked only for other texts.
-bool PlainShort(const char* text, uint16_t length, int16_t* value) {
-  uint16_t i = 0;
-  while (i < length && text[i] == ' ') ++i;
-  const bool negative = i < length && text[i] == '-';
-  if (negative) ++i;
-  const uint16_t digits = length - i;
-  if (digits == 0 || digits > 4) return false;
-  int v = 0;
-  for (; i < length; ++i) {
-    if (!IsDigit(text[i])) return false;
-    v = v * 10 + (text[i] - '0');
-  }
-  *value = static_cast<int16_t>(negative ? -v : v);
-  return true;
+// The 16-bit reading of a NUMERIC text, as the engine's EngTextToShort
+// reads the text's copy: blanks and tabs skipped, an optional sign, digits
+// up to the first other character, held at 32768 once past it, then limited
+// to the 16-bit range (so -32768 stays, 32768 and beyond give 32767).
+// Reading it here spares a copy and an engine call for every value; a test
+// holds it to the engine's reader over every 16-bit value and beyond.
+int16_t ReadShort(const char* p, const char* end) {
+  while (p < end && (*p == ' ' || *p == '\t')) ++p;
+  const bool negative = p < end && *p == '-';
+  if (p < end && (*p == '-' || *p == '+')) ++p;
+  int32_t v = 0;
+  for (; p < end && IsDigit(*p); ++p) v = std::min<int32_t>(v * 10 + (*p - '0'), 32768);
+  if (negative) v = -v;
+  return static_cast<int16_t>(std::min<int32_t>(v, INT16_MAX));
+}
+
+// The engine's EngShortToText in radix 10: a "-" and the digits; returns
+// the number of characters.
+size_t ShortDigits(int16_t value, char (&digits)[8]) {
+  char reversed[6];
+  size_t count = 0;
+  uint32_t magnitude = value < 0 ? 0u - static_cast<uint32_t>(value) : static_cast<uint32_t>(value);
+  do {
+    reversed[count++] = static_cast<char>('0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude != 0);
+  size_t n = 0;
+  if (value < 0) digits[n++] = '-';
+  while (count > 0) digits[n++] = reversed[--count];
+  return n;
 }
 
 bool TrueLetter(char c) {
@@ -171,23 +184,20 @@ bool TrueLetter(char c) {
 extern "C" uint16_t ParseShort(void* in, void* out, uint16_t length, uint16_t) {
   const char* text = static_cast<const char*>(in);
   if (BlankNumber(text, length)) return orm::kBlankField;
-  int16_t plain = 0;
-  if (out != nullptr && PlainShort(text, length, &plain)) {
-    Store<int16_t>(out, plain);
-    return orm::kOk;
-  }
-  char copy[numbers::kNumberCopySize];
-  if (!numbers::CopyNumberText(text, length, copy)) return orm::kBlankField;
-  if (out != nullptr) Store<int16_t>(out, host::EngTextToShort(copy));
+  // The text is read as from a copy of at most 37 characters without its
+  // leading blanks: a longer one is unreadable.
+  uint16_t start = 0;
+  while (start < length && text[start] == ' ') ++start;
+  if (length - start >= numbers::kNumberCopySize) return orm::kBlankField;
+  // A NUL in the text ends the reading as it ends the copy's.
+  if (out != nullptr) Store<int16_t>(out, ReadShort(text + start, text + length));
   return orm::kOk;
 }
 
 extern "C" uint16_t FormatShort(void* in, void* out, uint16_t width, uint16_t) {
   if (in == nullptr) return WriteBlanks(out, width);
-  char digits[8] = {};
-  const uint16_t code = host::EngShortToText(Load<int16_t>(in), digits, 10);
-  if (code != orm::kOk) return code;
-  const size_t n = std::strlen(digits);
+  char digits[8];
+  const size_t n = ShortDigits(Load<int16_t>(in), digits);
   char* text = static_cast<char*>(out);
   if (n > width) {
     std::memset(text, '*', width);
