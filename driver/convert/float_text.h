@@ -15,4 +15,8 @@ uint16_t FormatDoubleText(const double* value, char* text, uint16_t width, uint1
 // blank field, 0x260C); with a null value only the test is made.
 uint16_t ParseDoubleText(const char* text, double* value, uint16_t length, uint16_t decimals);
 
+// For tests: every digit of the writer comes from the engine, as it did
+// before the writer worked out the common ones itself.
+extern bool gEngineDigitsOnly;
+
 }  // namespace convert
