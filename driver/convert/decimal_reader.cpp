@@ -32,9 +32,9 @@ bool Scale(uint64_t mantissa, int exponent, bool negative, double* value) {
   return true;
 }
 
-}  // namespace
-
-bool ReadPlainNumber(const char* text, size_t length, char point, double* value) {
+// The plain number of more than kMaxDigits digits, its leading zeros counted:
+// read with only its significant digits counted.
+bool ReadLongPlainNumber(const char* text, size_t length, char point, double* value) {
   const char* p = text;
   const char* const end = text + length;
   const bool negative = p < end && *p == '-';
@@ -58,6 +58,34 @@ bool ReadPlainNumber(const char* text, size_t length, char point, double* value)
     mantissa = mantissa * 10 + static_cast<uint64_t>(c - '0');
   }
   return any && Scale(mantissa, exponent, negative, value);
+}
+
+}  // namespace
+
+bool ReadPlainNumber(const char* text, size_t length, char point, double* value) {
+  // One pass over the integer digits and one over the decimals; the digits
+  // go into the mantissa as they come, leading zeros too, so a text of no
+  // more than kMaxDigits digits never overflows it.
+  const char* p = text;
+  const char* const end = text + length;
+  const bool negative = p < end && *p == '-';
+  if (negative) ++p;
+  const char* const first = p;
+  uint64_t mantissa = 0;
+  for (; p < end && IsDigit(*p); ++p) mantissa = mantissa * 10 + static_cast<uint64_t>(*p - '0');
+  size_t digits = static_cast<size_t>(p - first);
+  int exponent = 0;
+  if (p < end) {
+    if (*p != point) return false;
+    const char* const fraction = ++p;
+    for (; p < end && IsDigit(*p); ++p) mantissa = mantissa * 10 + static_cast<uint64_t>(*p - '0');
+    if (p != end) return false;
+    exponent = -static_cast<int>(p - fraction);
+    digits += static_cast<size_t>(p - fraction);
+  }
+  if (digits == 0) return false;
+  if (digits > kMaxDigits) return ReadLongPlainNumber(text, length, point, value);
+  return Scale(mantissa, exponent, negative, value);
 }
 
 bool ReadDecimal(const char* text, size_t length, double* value) {

@@ -24,7 +24,7 @@
 
 namespace convert {
 
-bool gEngineDigitsOnly = false;
+bool gEngineNumbersOnly = false;
 
 namespace {
 
@@ -71,7 +71,7 @@ constexpr auto kTens = [] {
 }();
 
 bool ExactFixedDigits(double value, int d, char (&own)[24], int16_t* point) {
-  if (d > kExactDecimals || gEngineDigitsOnly) return false;
+  if (d > kExactDecimals || gEngineNumbersOnly) return false;
   const uint64_t bits = std::bit_cast<uint64_t>(value) & ~(uint64_t{1} << 63);
   const int biased = static_cast<int>(bits >> 52);
   // Subnormals, infinities and NaNs, and values of 2^63 and more.
@@ -255,7 +255,7 @@ uint16_t ParseDoubleText(const char* text, double* value, uint16_t length, uint1
   if (value == nullptr) return orm::kOk;
   // Plain decimals are read in one pass; the engine reads the rest from
   // the bounded copy.
-  if (ReadDecimal(text + start, length - start, value)) return orm::kOk;
+  if (!gEngineNumbersOnly && ReadDecimal(text + start, length - start, value)) return orm::kOk;
   char copy[numbers::kNumberCopySize];
   numbers::CopyNumberText(text, length, copy);
   *value = host::EngParseDouble(copy, nullptr);

@@ -72,7 +72,7 @@ uint16_t ReadNumber(const char* field, uint16_t length, double* value) {
   uint16_t start = 0;
   while (start < length && field[start] == ' ') ++start;
   double plain = 0;
-  if (length - start <= numbers::kNumberTextMax && IsPlainPoint(format.decimal) &&
+  if (!gEngineNumbersOnly && length - start <= numbers::kNumberTextMax && IsPlainPoint(format.decimal) &&
       ReadPlainNumber(field + start, length - start, format.decimal, &plain)) {
     if (value != nullptr) *value = plain;
     return orm::kOk;

@@ -28,9 +28,9 @@ struct Written {
 Written Write(double value, uint16_t width, uint16_t decimals, bool engineOnly) {
   char field[48];
   std::memset(field, '#', sizeof field);
-  convert::gEngineDigitsOnly = engineOnly;
+  convert::gEngineNumbersOnly = engineOnly;
   const uint16_t code = convert::FormatDoubleText(&value, field, width, decimals);
-  convert::gEngineDigitsOnly = false;
+  convert::gEngineNumbersOnly = false;
   EXPECT_EQ(field[width], '#');
   return {code, std::string(field, width)};
 }
