@@ -34,6 +34,12 @@ uint16_t PlaceDateText(const char* date, uint16_t length, char* field, uint16_t 
   return orm::kOk;
 }
 
+// Two digits of a value from 0 to 99.
+void PutTwoDigits(char* out, int32_t value) {
+  out[0] = static_cast<char>('0' + value / 10);
+  out[1] = static_cast<char>('0' + value % 10);
+}
+
 // Reads the date text of a field: null when the text holds no year.
 const char* ReadFieldDate(const char* text, uint16_t length, DateParts* parts) {
   const char* end = text + length;
@@ -83,9 +89,10 @@ extern "C" uint16_t ParseDateCanonical(void* in, void* out, uint16_t length, uin
   const int32_t year = parts.year < 100 && parts.yearDigits <= 2 ? parts.year + 1900 : parts.year;
   if (year > 9999 || parts.month < 0 || parts.month > 99 || parts.day < 0 || parts.day > 99)
     return orm::kBlankField;
-  const int32_t digits = year * 10000 + parts.month * 100 + parts.day;
-  for (int32_t i = kCanonicalWidth - 1, rest = digits; i >= 0; --i, rest /= 10)
-    canonical[i] = static_cast<char>('0' + rest % 10);
+  PutTwoDigits(canonical, year / 100);
+  PutTwoDigits(canonical + 2, year % 100);
+  PutTwoDigits(canonical + 4, parts.month);
+  PutTwoDigits(canonical + 6, parts.day);
   return orm::kOk;
 }
 

@@ -7,7 +7,9 @@
 #include "convert/date_text.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
+#include <initializer_list>
 #include <string_view>
 
 #include "binding/bound_services.h"
@@ -170,6 +172,40 @@ bool TakeSeparator(const char*& p, const char* end, const DateFormat& format) {
   return true;
 }
 
+// The commonest dates of all, two-digit months and days and four-digit
+// years (12/31/1999, 31.12.1999, 1999-12-31), read at their fixed places;
+// null for any other text. The groups stop where the general reading stops
+// them: at the separator, which is no digit, and after the fourth digit of
+// a year or the second of a day that ends the date.
+const char* ReadCommonDate(const char* p, const char* end, const DateFormat& format, DateParts* parts) {
+  constexpr ptrdiff_t kLength = 10;
+  if (end - p < kLength) return nullptr;
+  auto digits = [p](std::initializer_list<int> at) {
+    for (int i : at)
+      if (!IsDigit(p[i])) return false;
+    return true;
+  };
+  auto separator = [p, &format](int at) {
+    const char c = p[at];
+    return !IsDigit(c) && (c == format.separator[0] || c == '.' || c == '/' || c == '-');
+  };
+  auto two = [p](int at) { return static_cast<int16_t>((p[at] - '0') * 10 + (p[at + 1] - '0')); };
+  if (format.order == kYearMonthDay) {
+    if (!digits({0, 1, 2, 3, 5, 6, 8, 9}) || !separator(4) || !separator(7)) return nullptr;
+    parts->year = static_cast<int16_t>(two(0) * 100 + two(2));
+    parts->month = two(5);
+    parts->day = two(8);
+  } else {
+    if (!digits({0, 1, 3, 4, 6, 7, 8, 9}) || !separator(2) || !separator(5)) return nullptr;
+    const bool monthFirst = format.order == kMonthDayYear;
+    parts->month = two(monthFirst ? 0 : 3);
+    parts->day = two(monthFirst ? 3 : 0);
+    parts->year = static_cast<int16_t>(two(6) * 100 + two(8));
+  }
+  parts->yearDigits = 4;
+  return p + kLength;
+}
+
 // The common shape of a separated date read in one pass: three groups of
 // digits, at most four in the first two, apart by one separator character,
 // with a separator of one character set. What it reads is what the general
@@ -179,6 +215,7 @@ const char* ReadPlainSeparatedDate(const char* p, const char* end, const DateFor
                                    DateParts* parts) {
   const Piece* order = PieceOrder(format.order);
   if (order == nullptr || format.separatorLength != 1) return nullptr;
+  if (const char* after = ReadCommonDate(p, end, format, parts)) return after;
   int16_t numbers[3];
   int counts[3];
   for (int i = 0; i < 2; ++i) {
