@@ -14,6 +14,7 @@
 
 #include "binding/bound_services.h"
 #include "convert/current_context.h"
+#include "convert/decimal_digits.h"
 #include "orm/client_context.h"
 #include "orm/result_codes.h"
 
@@ -47,21 +48,15 @@ constexpr int16_t Saturate(int32_t value) {
 // printf's "%d" with a minimum width, zero-padded when `zeroPad`; the sign
 // counts in the width. Returns the position after the text.
 char* AppendNumber(char* out, int32_t value, int width, bool zeroPad) {
-  char digits[12];
-  int count = 0;
-  uint32_t magnitude = value < 0 ? 0u - static_cast<uint32_t>(value) : static_cast<uint32_t>(value);
-  do {
-    digits[count++] = static_cast<char>('0' + magnitude % 10);
-    magnitude /= 10;
-  } while (magnitude != 0);
+  const uint32_t magnitude = value < 0 ? 0u - static_cast<uint32_t>(value) : static_cast<uint32_t>(value);
+  const int count = digits::Length(magnitude);
   int length = count + (value < 0 ? 1 : 0);
   if (!zeroPad)
     for (; length < width; ++length) *out++ = ' ';
   if (value < 0) *out++ = '-';
   if (zeroPad)
     for (; length < width; ++length) *out++ = '0';
-  while (count > 0) *out++ = digits[--count];
-  return out;
+  return digits::Write(out, magnitude, count);
 }
 
 char* AppendText(char* out, std::string_view text) {

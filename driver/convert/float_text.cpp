@@ -18,6 +18,7 @@
 #include <string_view>
 
 #include "binding/bound_services.h"
+#include "convert/decimal_digits.h"
 #include "convert/decimal_reader.h"
 #include "convert/number_rules.h"
 #include "orm/result_codes.h"
@@ -97,11 +98,8 @@ bool ExactFixedDigits(double value, int d, char (&own)[24], int16_t* point) {
     *point = 0;
     return true;
   }
-  char reversed[20];
-  int count = 0;
-  for (; n != 0; n /= 10) reversed[count++] = static_cast<char>('0' + n % 10);
-  for (int i = 0; i < count; ++i) own[i] = reversed[count - 1 - i];
-  own[count] = '\0';
+  const int count = digits::Length(n);
+  *digits::Write(own, n, count) = '\0';
   *point = static_cast<int16_t>(count - d);
   return true;
 }

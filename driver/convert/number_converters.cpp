@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "convert/converters.h"
+#include "convert/decimal_digits.h"
 #include "convert/decimal_reader.h"
 #include "convert/float_text.h"
 #include "convert/number_rules.h"
@@ -161,18 +162,11 @@ int16_t ReadShort(const char* p, const char* end) {
 
 // The engine's EngShortToText in radix 10: a "-" and the digits; returns
 // the number of characters.
-size_t ShortDigits(int16_t value, char (&digits)[8]) {
-  char reversed[6];
-  size_t count = 0;
-  uint32_t magnitude = value < 0 ? 0u - static_cast<uint32_t>(value) : static_cast<uint32_t>(value);
-  do {
-    reversed[count++] = static_cast<char>('0' + magnitude % 10);
-    magnitude /= 10;
-  } while (magnitude != 0);
-  size_t n = 0;
-  if (value < 0) digits[n++] = '-';
-  while (count > 0) digits[n++] = reversed[--count];
-  return n;
+size_t ShortDigits(int16_t value, char (&text)[8]) {
+  const uint32_t magnitude = value < 0 ? 0u - static_cast<uint32_t>(value) : static_cast<uint32_t>(value);
+  char* out = text;
+  if (value < 0) *out++ = '-';
+  return static_cast<size_t>(digits::Write(out, magnitude) - text);
 }
 
 bool TrueLetter(char c) {
@@ -196,15 +190,15 @@ extern "C" uint16_t ParseShort(void* in, void* out, uint16_t length, uint16_t) {
 
 extern "C" uint16_t FormatShort(void* in, void* out, uint16_t width, uint16_t) {
   if (in == nullptr) return WriteBlanks(out, width);
-  char digits[8];
-  const size_t n = ShortDigits(Load<int16_t>(in), digits);
+  char number[8];
+  const size_t n = ShortDigits(Load<int16_t>(in), number);
   char* text = static_cast<char*>(out);
   if (n > width) {
     std::memset(text, '*', width);
     return orm::kValueTooWide;
   }
   std::memset(text, ' ', width - n);
-  std::memcpy(text + (width - n), digits, n);
+  std::memcpy(text + (width - n), number, n);
   return orm::kOk;
 }
 
