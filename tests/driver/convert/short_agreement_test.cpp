@@ -9,6 +9,7 @@
 #include <string>
 
 #include "convert/converters.h"
+#include "generated_count.h"
 #include "orm/result_codes.h"
 #include "orm/services.h"
 
@@ -92,7 +93,7 @@ TEST(ShortAgreement, EveryValueAndItsNeighboursReadAsTheEngineReadsThem) {
 TEST(ShortAgreement, GeneratedTextsReadAsTheEngineReadsThem) {
   std::mt19937 random(12);
   const char alphabet[] = "0123456789000000000      \t+-*.,$aE\0";
-  for (int i = 0; i < 300000; ++i) {
+  for (int i = 0; i < generated::Count(300000); ++i) {
     std::string text(random() % 42, ' ');
     for (char& c : text) c = alphabet[random() % (sizeof alphabet - 1)];
     ExpectSameReading(text);
