@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
-#include <initializer_list>
 #include <string_view>
 
 #include "binding/bound_services.h"
@@ -175,23 +174,23 @@ bool TakeSeparator(const char*& p, const char* end, const DateFormat& format) {
 const char* ReadCommonDate(const char* p, const char* end, const DateFormat& format, DateParts* parts) {
   constexpr ptrdiff_t kLength = 10;
   if (end - p < kLength) return nullptr;
-  auto digits = [p](std::initializer_list<int> at) {
-    for (int i : at)
-      if (!IsDigit(p[i])) return false;
-    return true;
-  };
+  auto digit = [p](int at) { return IsDigit(p[at]); };
   auto separator = [p, &format](int at) {
     const char c = p[at];
     return !IsDigit(c) && (c == format.separator[0] || c == '.' || c == '/' || c == '-');
   };
   auto two = [p](int at) { return static_cast<int16_t>((p[at] - '0') * 10 + (p[at + 1] - '0')); };
   if (format.order == kYearMonthDay) {
-    if (!digits({0, 1, 2, 3, 5, 6, 8, 9}) || !separator(4) || !separator(7)) return nullptr;
+    if (!(digit(0) && digit(1) && digit(2) && digit(3) && separator(4) && digit(5) && digit(6) &&
+          separator(7) && digit(8) && digit(9)))
+      return nullptr;
     parts->year = static_cast<int16_t>(two(0) * 100 + two(2));
     parts->month = two(5);
     parts->day = two(8);
   } else {
-    if (!digits({0, 1, 3, 4, 6, 7, 8, 9}) || !separator(2) || !separator(5)) return nullptr;
+    if (!(digit(0) && digit(1) && separator(2) && digit(3) && digit(4) && separator(5) && digit(6) &&
+          digit(7) && digit(8) && digit(9)))
+      return nullptr;
     const bool monthFirst = format.order == kMonthDayYear;
     parts->month = two(monthFirst ? 0 : 3);
     parts->day = two(monthFirst ? 3 : 0);
