@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "convert/converters.h"
+#include "convert/small_bytes.h"
 #include "orm/result_codes.h"
 
 namespace convert {
@@ -38,8 +39,8 @@ extern "C" uint16_t ParseText(void* in, void* out, uint16_t width, uint16_t) {
     // The text without its trailing blanks, NULs in their place and a NUL
     // after the width.
     char* value = static_cast<char*>(out);
-    std::memcpy(value, text, end);
-    std::memset(value + end, '\0', width - end + 1u);
+    bytes::Copy(value, text, end);
+    bytes::Fill(value + end, '\0', width - end + 1u);
   }
   return end == 0 ? orm::kBlankField : orm::kOk;
 }
@@ -49,23 +50,23 @@ extern "C" uint16_t FormatText(void* in, void* out, uint16_t width, uint16_t) {
   size_t n = 0;
   if (in != nullptr) {
     n = strnlen(static_cast<const char*>(in), width);
-    std::memcpy(text, in, n);
+    bytes::Copy(text, static_cast<const char*>(in), n);
   }
-  std::memset(text + n, ' ', width - n);
+  bytes::Fill(text + n, ' ', width - n);
   return orm::kOk;
 }
 
 extern "C" uint16_t ParseRaw(void* in, void* out, uint16_t width, uint16_t) {
   const char* text = static_cast<const char*>(in);
-  if (out != nullptr) std::memcpy(out, text, width);
+  if (out != nullptr) bytes::Copy(static_cast<char*>(out), text, width);
   return AllBlank(text, width) ? orm::kBlankField : orm::kOk;
 }
 
 extern "C" uint16_t FormatRaw(void* in, void* out, uint16_t width, uint16_t) {
   if (in == nullptr)
-    std::memset(out, ' ', width);
+    bytes::Fill(static_cast<char*>(out), ' ', width);
   else
-    std::memcpy(out, in, width);
+    bytes::Copy(static_cast<char*>(out), static_cast<const char*>(in), width);
   return orm::kOk;
 }
 
@@ -75,8 +76,8 @@ extern "C" uint16_t ParseRightJustify(void* in, void* out, uint16_t width, uint1
   if (out == nullptr) return orm::kOk;
   if (length < width) return orm::kBadPosition;
   char* value = static_cast<char*>(out);
-  std::memset(value, ' ', length - width);
-  std::memcpy(value + (length - width), text, width);
+  bytes::Fill(value, ' ', length - width);
+  bytes::Copy(value + (length - width), text, width);
   return orm::kOk;
 }
 
