@@ -8,6 +8,7 @@
 // reads as a blank field in every Parse here. Values are moved with memcpy,
 // since the engine's value buffers carry no alignment promise.
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 
 #include "convert/converters.h"
@@ -120,6 +121,30 @@ uint16_t ReadNumber(const char* field, uint16_t length, double* value) {
   return code;
 }
 
+// A text that is blanks, an optional "-" and at most 18 digits, nothing
+// else, read as an integer: the number reader gives it exactly this value
+// (or, past 2^53, one far outside the 32-bit range, as this one is), so a
+// LONG field need not go through a double. As there, a client decimal
+// separator that could be taken for a sign or a digit leaves it to the
+// number reader.
+bool PlainInteger(const char* text, uint16_t length, int64_t* value) {
+  constexpr ptrdiff_t kMostDigits = 18;
+  if (gEngineNumbersOnly || !IsPlainPoint(ClientNumberFormat().decimal)) return false;
+  const char* p = text;
+  const char* const end = text + length;
+  while (p < end && *p == ' ') ++p;
+  const bool negative = p < end && *p == '-';
+  if (negative) ++p;
+  if (p == end || end - p > kMostDigits) return false;
+  int64_t v = 0;
+  for (; p < end; ++p) {
+    if (!IsDigit(*p)) return false;
+    v = v * 10 + (*p - '0');
+  }
+  *value = negative ? -v : v;
+  return true;
+}
+
 uint16_t WriteNumber(double value, char* text, uint16_t width, uint16_t decimals, bool money) {
   const uint16_t code = FormatDoubleText(&value, text, width, decimals);
   if (code != orm::kOk) return code;
@@ -203,6 +228,13 @@ extern "C" uint16_t FormatShort(void* in, void* out, uint16_t width, uint16_t) {
 }
 
 extern "C" uint16_t ParseLong(void* in, void* out, uint16_t length, uint16_t) {
+  const char* text = static_cast<const char*>(in);
+  int64_t whole = 0;
+  if (PlainInteger(text, length, &whole)) {
+    if (whole < INT32_MIN || whole > INT32_MAX) return orm::kBlankField;
+    if (out != nullptr) Store<int32_t>(out, static_cast<int32_t>(whole));
+    return orm::kOk;
+  }
   double x = 0;
   const uint16_t code = ReadNumber(static_cast<const char*>(in), length, &x);
   if (code != orm::kOk) return code;
