@@ -26,6 +26,11 @@ bool AllBlank(const char* text, uint16_t width) {
 
 // The width without the trailing blanks.
 uint16_t TrimmedWidth(const char* text, uint16_t width) {
+  for (; width >= 8; width -= 8) {
+    uint64_t eight;
+    std::memcpy(&eight, text + width - 8, sizeof eight);
+    if (eight != kEightBlanks) break;
+  }
   while (width > 0 && text[width - 1] == ' ') --width;
   return width;
 }
