@@ -43,24 +43,28 @@ bool Quoting(const TableCursor* cursor) {
 
 // The length of the record that ends at `offset`. A line that lies in one
 // block is stepped over with one search, and the line found is remembered
-// for the read of it that follows. Like the quick read, this is for the
-// driver's own translation: a cursor whose translation is replaced reads
-// and steps over every line the general way.
-uint16_t BackOverRecord(TableCursor* cursor, uint32_t offset, uint16_t* length) {
+// for the read of it that follows; `lineEnd`, when given, receives its
+// first CR or LF (kLineEndUnknown when the general walk took the step).
+// Like the quick read, this is for the driver's own translation: a cursor
+// whose translation is replaced reads and steps over every line the
+// general way.
+uint16_t BackOverRecord(TableCursor* cursor, uint32_t offset, uint16_t* length, uint32_t* lineEnd = nullptr) {
   orm::TextFile* file = cursor->textFile;
+  if (lineEnd != nullptr) *lineEnd = kLineEndUnknown;
   if (!Quoting(cursor) && cursor->ops->translateLine == TranslateLine) {
     RecordsEnd(file);  // worked out, when it must be, before any block is pinned, as the general walk does
-    uint32_t lineEnd = 0;
+    uint32_t found = 0;
     bool taken = false;
     const uint16_t code =
-        PrevLineInBlock(file, offset, std::min(cursor->firstRecord, offset), length, &lineEnd, &taken);
+        PrevLineInBlock(file, offset, std::min(cursor->firstRecord, offset), length, &found, &taken);
     if (code != orm::kOk) return code;
     if (taken) {
       cursor->backLineStart = offset - *length;
-      cursor->backLineEnd = lineEnd;
+      cursor->backLineEnd = found;
       cursor->backLineChanges = file->changeCount;
       cursor->backLineSize = file->dataSize;
       cursor->backLineKnown = 1;
+      if (lineEnd != nullptr) *lineEnd = found;
       return orm::kOk;
     }
   }
@@ -77,17 +81,19 @@ uint32_t KnownLineEnd(const TableCursor* cursor, uint32_t offset) {
   return kLineEndUnknown;
 }
 
-// The length of the record that ends at `offset`; the last answer is kept
-// until a block changes, the data grows or the first record moves.
-uint16_t RecordBefore(TableCursor* cursor, uint32_t offset, uint16_t* length) {
+// True when the last step back, remembered, started at `offset`.
+bool StepRemembered(const TableCursor* cursor, uint32_t offset) {
   const orm::TextFile* file = cursor->textFile;
-  if (cursor->stepLength != 0 && cursor->stepFrom == offset && cursor->stepChanges == file->changeCount &&
-      cursor->stepDataSize == file->dataSize && cursor->stepFirst == cursor->firstRecord) {
-    *length = cursor->stepLength;
-    return orm::kOk;
-  }
-  const uint16_t code = BackOverRecord(cursor, offset, length);
+  return cursor->stepLength != 0 && cursor->stepFrom == offset && cursor->stepChanges == file->changeCount &&
+         cursor->stepDataSize == file->dataSize && cursor->stepFirst == cursor->firstRecord;
+}
+
+// Steps back over the record that ends at `offset`, known not to be the
+// one remembered, and remembers it.
+uint16_t StepBackAfresh(TableCursor* cursor, uint32_t offset, uint16_t* length, uint32_t* lineEnd) {
+  const uint16_t code = BackOverRecord(cursor, offset, length, lineEnd);
   if (code != orm::kOk) return code;
+  const orm::TextFile* file = cursor->textFile;
   cursor->stepFrom = offset;
   cursor->stepLength = *length;
   cursor->stepChanges = file->changeCount;
@@ -96,9 +102,22 @@ uint16_t RecordBefore(TableCursor* cursor, uint32_t offset, uint16_t* length) {
   return orm::kOk;
 }
 
-uint16_t StepBack(TableCursor* cursor) {
+// The length of the record that ends at `offset`; the last answer is kept
+// until a block changes, the data grows or the first record moves.
+uint16_t RecordBefore(TableCursor* cursor, uint32_t offset, uint16_t* length, uint32_t* lineEnd) {
+  if (StepRemembered(cursor, offset)) {
+    *length = cursor->stepLength;
+    *lineEnd = kLineEndUnknown;
+    return orm::kOk;
+  }
+  return StepBackAfresh(cursor, offset, length, lineEnd);
+}
+
+// Steps back one record; `lineEnd` receives the first CR or LF of the line
+// stepped onto when the step found it.
+uint16_t StepBack(TableCursor* cursor, uint32_t* lineEnd) {
   uint16_t length = 0;
-  uint16_t code = RecordBefore(cursor, static_cast<uint32_t>(cursor->position), &length);
+  uint16_t code = RecordBefore(cursor, static_cast<uint32_t>(cursor->position), &length, lineEnd);
   if (code != orm::kOk) return code;
   cursor->position -= length;
   --cursor->recordNumber;
@@ -133,48 +152,58 @@ bool TranslatesAsCopy(const TableCursor* cursor, const BlockLine& line, uint32_t
   return true;
 }
 
-}  // namespace
-
-uint16_t ReadRecordAt(TableCursor* cursor, uint32_t offset, void* record, uint16_t* length,
-                      int32_t recordsBefore, orm::RecordProperties* props) {
+// Reads the record at `offset` as ReadRecordAt does. `move` also takes,
+// for a read without a record buffer and without filters, a line in one
+// block by its length alone, without copying it (the line buffer is filled
+// by every read that looks at it). `lineEnd` is the line's first CR or LF
+// when a walk back has just found it, else kLineEndUnknown.
+template <bool move>
+inline uint16_t ReadAt(TableCursor* cursor, uint32_t offset, uint32_t lineEnd, void* record, uint16_t* length,
+                       int32_t recordsBefore, orm::RecordProperties* props) {
   orm::TextFile* file = cursor->textFile;
   const uint32_t extent = LineExtent(cursor);
   uint16_t code = EnsureLineBuffer(file, extent);
   if (code != orm::kOk) return code;
-  // A record that nothing else looks at goes from the block straight into
-  // the image, when its line lies in one block.
-  if (record != nullptr && cursor->mapCount == 0 && cursor->filterState == 0 &&
-      cursor->ops->translateLine == TranslateLine) {
+  const bool quick = cursor->filterState == 0 && cursor->ops->translateLine == TranslateLine &&
+                     (record != nullptr ? cursor->mapCount == 0 : move && !Quoting(cursor));
+  if (quick) {
     const uint32_t end = RecordsEnd(file);
     BlockLine line{};
-    if ((code = LineInBlock(file, offset, end, KnownLineEnd(cursor, offset), &line)) != orm::kOk) {
+    if ((code = LineInBlock(file, offset, end, lineEnd, &line)) != orm::kOk) {
       std::memset(file->buffer, ' ', extent);
       return code;
     }
-    if (line.whole && cursor->fixedFormat && !Quoting(cursor)) {
-      // The line, then blanks up to the record's length, as the translation
-      // would make it.
-      auto* image = static_cast<char*>(record);
-      const uint16_t recordLength = cursor->recordLength;
-      if (line.length < recordLength) {
-        std::memcpy(image, line.text, line.length);
-        std::memset(image + line.length, ' ', recordLength - line.length);
-      } else {
-        std::memcpy(image, line.text, recordLength);
+    if (line.whole) {
+      if (record == nullptr) {
+        *length = static_cast<uint16_t>(line.length);
+        ClearProperties(props);
+        return orm::kOk;
       }
-      EndFixedImage(cursor, image, line.length);
-      *length = static_cast<uint16_t>(line.length);
-      ClearProperties(props);
-      return orm::kOk;
-    }
-    if (line.whole && !cursor->fixedFormat && TranslatesAsCopy(cursor, line, offset, end)) {
-      // The translation reads the line's own bytes only: it may read them
-      // in the block.
-      if ((code = TranslateLine(cursor, line.text, record, static_cast<uint16_t>(line.length))) != orm::kOk)
-        return code;
-      *length = static_cast<uint16_t>(line.length);
-      ClearProperties(props);
-      return orm::kOk;
+      if (cursor->fixedFormat && !Quoting(cursor)) {
+        // The line, then blanks up to the record's length, as the
+        // translation would make it.
+        auto* image = static_cast<char*>(record);
+        const uint16_t recordLength = cursor->recordLength;
+        if (line.length < recordLength) {
+          std::memcpy(image, line.text, line.length);
+          std::memset(image + line.length, ' ', recordLength - line.length);
+        } else {
+          std::memcpy(image, line.text, recordLength);
+        }
+        EndFixedImage(cursor, image, line.length);
+        *length = static_cast<uint16_t>(line.length);
+        ClearProperties(props);
+        return orm::kOk;
+      }
+      if (!cursor->fixedFormat && TranslatesAsCopy(cursor, line, offset, end)) {
+        // The translation reads the line's own bytes only: it may read
+        // them in the block.
+        if ((code = TranslateLine(cursor, line.text, record, static_cast<uint16_t>(line.length))) != orm::kOk)
+          return code;
+        *length = static_cast<uint16_t>(line.length);
+        ClearProperties(props);
+        return orm::kOk;
+      }
     }
   }
   // The line buffer holds the line, then blanks up to the extent.
@@ -191,35 +220,12 @@ uint16_t ReadRecordAt(TableCursor* cursor, uint32_t offset, void* record, uint16
   return EvaluateFilters(cursor, record, *length, recordsBefore);
 }
 
-namespace {
-
-// A record read by a move: one without a record buffer and without filters
-// only needs the line's length, so a line in one block is measured and not
-// copied. (The line buffer is filled by every read that looks at it.)
-uint16_t ReadForMove(TableCursor* cursor, uint32_t offset, void* record, uint16_t* length,
-                     int32_t recordsBefore, orm::RecordProperties* props) {
-  if (record == nullptr && cursor->filterState == 0 && cursor->ops->translateLine == TranslateLine &&
-      !Quoting(cursor)) {
-    orm::TextFile* file = cursor->textFile;
-    const uint32_t extent = LineExtent(cursor);
-    uint16_t code = EnsureLineBuffer(file, extent);
-    if (code != orm::kOk) return code;
-    BlockLine line{};
-    if ((code = LineInBlock(file, offset, RecordsEnd(file), KnownLineEnd(cursor, offset), &line)) !=
-        orm::kOk) {
-      std::memset(file->buffer, ' ', extent);
-      return code;
-    }
-    if (line.whole) {
-      *length = static_cast<uint16_t>(line.length);
-      ClearProperties(props);
-      return orm::kOk;
-    }
-  }
-  return ReadRecordAt(cursor, offset, record, length, recordsBefore, props);
-}
-
 }  // namespace
+
+uint16_t ReadRecordAt(TableCursor* cursor, uint32_t offset, void* record, uint16_t* length,
+                      int32_t recordsBefore, orm::RecordProperties* props) {
+  return ReadAt<false>(cursor, offset, KnownLineEnd(cursor, offset), record, length, recordsBefore, props);
+}
 
 uint16_t NextRecord(TableCursor* cursor, uint16_t, void* record, orm::RecordProperties* props) {
   // The records start after a byte-order mark and a header line.
@@ -231,14 +237,16 @@ uint16_t NextRecord(TableCursor* cursor, uint16_t, void* record, orm::RecordProp
       cursor->atEnd = 1;
       return orm::kEndOfTable;
     }
+    uint32_t lineEnd = kLineEndUnknown;
     if (cursor->pendingStatus != 0 && !BeforeFirstRecord(cursor)) {
-      uint16_t code = StepBack(cursor);
+      uint16_t code = StepBack(cursor, &lineEnd);
       if (code != orm::kOk) return code;
     }
     cursor->pendingStatus = 0;
+    const auto offset = static_cast<uint32_t>(cursor->position);
+    if (lineEnd == kLineEndUnknown) lineEnd = KnownLineEnd(cursor, offset);
     uint16_t length = 0;
-    uint16_t code = ReadForMove(cursor, static_cast<uint32_t>(cursor->position), record, &length,
-                                cursor->recordNumber, props);
+    uint16_t code = ReadAt<true>(cursor, offset, lineEnd, record, &length, cursor->recordNumber, props);
     if (code != orm::kOk && !Skipped(code)) return code;
     ++cursor->recordNumber;
     cursor->position += length;
@@ -253,21 +261,38 @@ uint16_t NextRecord(TableCursor* cursor, uint16_t, void* record, orm::RecordProp
 
 // From the end, the first step back lands on the start of the last record,
 // which is then read; elsewhere a second step is needed. A table of one
-// record therefore delivers it from the end too.
+// record therefore delivers it from the end too. The first of the two steps
+// is most often the one the last move made, remembered: only the second
+// walks back over a line, and the read after it takes the line end found.
 uint16_t PriorRecord(TableCursor* cursor, uint16_t, void* record, orm::RecordProperties* props) {
   cursor->pendingStatus = 0;
   for (;;) {
     if (BeforeFirstRecord(cursor)) break;
-    uint16_t code = StepBack(cursor);
-    if (code != orm::kOk) return code;
-    if (!cursor->atEnd) {
+    uint32_t lineEnd = kLineEndUnknown;
+    uint16_t code = orm::kOk;
+    if (!cursor->atEnd && StepRemembered(cursor, static_cast<uint32_t>(cursor->position))) {
+      cursor->position -= cursor->stepLength;
+      --cursor->recordNumber;
       if (BeforeFirstRecord(cursor)) break;
-      if ((code = StepBack(cursor)) != orm::kOk) return code;
+      // The step from here is not the one remembered, which ends further on.
+      uint16_t length = 0;
+      if ((code = StepBackAfresh(cursor, static_cast<uint32_t>(cursor->position), &length, &lineEnd)) !=
+          orm::kOk)
+        return code;
+      cursor->position -= length;
+      --cursor->recordNumber;
+    } else {
+      if ((code = StepBack(cursor, &lineEnd)) != orm::kOk) return code;
+      if (!cursor->atEnd) {
+        if (BeforeFirstRecord(cursor)) break;
+        if ((code = StepBack(cursor, &lineEnd)) != orm::kOk) return code;
+      }
     }
     cursor->atEnd = 0;
+    const auto offset = static_cast<uint32_t>(cursor->position);
+    if (lineEnd == kLineEndUnknown) lineEnd = KnownLineEnd(cursor, offset);
     uint16_t length = 0;
-    code = ReadForMove(cursor, static_cast<uint32_t>(cursor->position), record, &length, cursor->recordNumber,
-                       props);
+    code = ReadAt<true>(cursor, offset, lineEnd, record, &length, cursor->recordNumber, props);
     if (code != orm::kOk && !Skipped(code)) return code;
     ++cursor->recordNumber;
     cursor->position += length;
@@ -291,10 +316,12 @@ uint16_t CurrentRecord(TableCursor* cursor, uint16_t, void* record, orm::RecordP
   }
   if (cursor->atEnd) return orm::kEndOfTable;
   uint16_t length = 0;
-  uint16_t code = BackOverRecord(cursor, static_cast<uint32_t>(cursor->position), &length);
+  uint32_t lineEnd = kLineEndUnknown;
+  uint16_t code = BackOverRecord(cursor, static_cast<uint32_t>(cursor->position), &length, &lineEnd);
   if (code != orm::kOk) return code;
-  return ReadForMove(cursor, static_cast<uint32_t>(cursor->position) - length, record, &length,
-                     cursor->recordNumber - 1, props);
+  const uint32_t offset = static_cast<uint32_t>(cursor->position) - length;
+  if (lineEnd == kLineEndUnknown) lineEnd = KnownLineEnd(cursor, offset);
+  return ReadAt<true>(cursor, offset, lineEnd, record, &length, cursor->recordNumber - 1, props);
 }
 
 uint16_t RelativeRecord(TableCursor* cursor, int32_t count, uint16_t lock, void* record,
