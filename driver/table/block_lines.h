@@ -28,8 +28,8 @@ struct BlockLine {
   uint32_t length;
   bool whole;
 };
-inline uint16_t LineInBlock(orm::TextFile* file, uint32_t offset, uint32_t end, uint32_t lineEnd,
-                            BlockLine* out) {
+[[gnu::always_inline]] inline uint16_t LineInBlock(orm::TextFile* file, uint32_t offset, uint32_t end,
+                                                   uint32_t lineEnd, BlockLine* out) {
   out->whole = false;
   if (offset >= end) return orm::kOk;
   uint16_t code = orm::kOk;
@@ -66,8 +66,8 @@ inline uint16_t LineInBlock(orm::TextFile* file, uint32_t offset, uint32_t end, 
 // where the first line starts, or at it; `lineEnd` receives the offset of
 // the line's first CR or LF. `taken` false leaves the step to
 // PrevLineLength.
-inline uint16_t PrevLineInBlock(orm::TextFile* file, uint32_t offset, uint32_t floor, uint16_t* length,
-                                uint32_t* lineEnd, bool* taken) {
+[[gnu::always_inline]] inline uint16_t PrevLineInBlock(orm::TextFile* file, uint32_t offset, uint32_t floor,
+                                                       uint16_t* length, uint32_t* lineEnd, bool* taken) {
   *taken = false;
   if (offset <= floor) return orm::kOk;
   const uint32_t blockStart = (BlockOf(offset - 1) - 1) * orm::kBlockSize;

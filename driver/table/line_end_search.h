@@ -15,7 +15,7 @@ namespace table {
 
 // The index of the first CR or LF in the `count` bytes at `text`, or
 // `count` when there is none.
-inline uint32_t FirstLineEnd(const char* text, uint32_t count) {
+[[gnu::always_inline]] inline uint32_t FirstLineEnd(const char* text, uint32_t count) {
 #if defined(__SSE2__)
   if (count >= 16) {
     const __m128i cr = _mm_set1_epi8('\r');
@@ -55,7 +55,7 @@ inline uint32_t FirstLineEnd(const char* text, uint32_t count) {
 
 // The index of the last CR or LF in the `count` bytes at `text`, or
 // `count` when there is none.
-inline uint32_t LastLineEnd(const char* text, uint32_t count) {
+[[gnu::always_inline]] inline uint32_t LastLineEnd(const char* text, uint32_t count) {
 #if defined(__SSE2__)
   if (count >= 16) {
     const __m128i cr = _mm_set1_epi8('\r');

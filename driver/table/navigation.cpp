@@ -48,7 +48,8 @@ bool Quoting(const TableCursor* cursor) {
 // Like the quick read, this is for the driver's own translation: a cursor
 // whose translation is replaced reads and steps over every line the
 // general way.
-uint16_t BackOverRecord(TableCursor* cursor, uint32_t offset, uint16_t* length, uint32_t* lineEnd = nullptr) {
+[[gnu::always_inline]] inline uint16_t BackOverRecord(TableCursor* cursor, uint32_t offset, uint16_t* length,
+                                                      uint32_t* lineEnd = nullptr) {
   orm::TextFile* file = cursor->textFile;
   if (lineEnd != nullptr) *lineEnd = kLineEndUnknown;
   if (!Quoting(cursor) && cursor->ops->translateLine == TranslateLine) {
@@ -126,7 +127,7 @@ uint16_t StepBack(TableCursor* cursor, uint32_t* lineEnd) {
 
 // The bytes of the line buffer a translation may look at: the record image,
 // and under a field map every piece of the line the map gathers.
-uint32_t LineExtent(const TableCursor* cursor) {
+[[gnu::always_inline]] inline uint32_t LineExtent(const TableCursor* cursor) {
   uint32_t extent = RecordImageLength(cursor);
   if (cursor->recordLength > extent) extent = cursor->recordLength;
   for (uint16_t i = 0; i < cursor->mapCount; ++i) {
@@ -158,8 +159,9 @@ bool TranslatesAsCopy(const TableCursor* cursor, const BlockLine& line, uint32_t
 // by every read that looks at it). `lineEnd` is the line's first CR or LF
 // when a walk back has just found it, else kLineEndUnknown.
 template <bool move>
-inline uint16_t ReadAt(TableCursor* cursor, uint32_t offset, uint32_t lineEnd, void* record, uint16_t* length,
-                       int32_t recordsBefore, orm::RecordProperties* props) {
+[[gnu::always_inline]] inline uint16_t ReadAt(TableCursor* cursor, uint32_t offset, uint32_t lineEnd,
+                                              void* record, uint16_t* length, int32_t recordsBefore,
+                                              orm::RecordProperties* props) {
   orm::TextFile* file = cursor->textFile;
   const uint32_t extent = LineExtent(cursor);
   uint16_t code = EnsureLineBuffer(file, extent);
