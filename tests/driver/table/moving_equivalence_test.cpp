@@ -7,7 +7,8 @@
 // quotes are walked by two cursors on one file: one takes the quick ways,
 // the other, its translation replaced by a plain call of the same one,
 // reads every line the general way. Every result, image and position must
-// agree.
+// agree. In the random walks the general cursor also forgets its last step
+// back before every move, so that a step back it makes is always walked.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -319,6 +320,7 @@ TEST_F(MovingEquivalence, RandomWalksAgreeWithTheGeneralWay) {
           }
         }
         if (random() % 64 == 0) Write(writer, random);
+        general->stepLength = 0;  // nothing remembered
         const Seen a = Make(quick, m);
         const Seen b = Make(general, m);
         ASSERT_EQ(a, b) << "step " << step << " move " << m.kind << " count " << m.count;
@@ -348,6 +350,10 @@ TEST_F(MovingEquivalence, ScansBothWaysAgreeWithTheGeneralWay) {
     ASSERT_NE(quick, nullptr);
     ASSERT_NE(general, nullptr);
     general->opsCopy.translateLine = GeneralTranslate;
+    // The records met forwards, then backwards: the same records, in the
+    // opposite order, each with the same position. (In the CSV dialect a
+    // quote left open splits the lines differently from either end.)
+    std::vector<Seen> met[2];
     for (const int kind : {0, 1}) {
       Move m{kind, 0, {}, true};
       for (int n = 0;; ++n) {
@@ -356,7 +362,17 @@ TEST_F(MovingEquivalence, ScansBothWaysAgreeWithTheGeneralWay) {
         ASSERT_EQ(a, b) << "round " << round << " record " << n;
         ASSERT_EQ(a.image, b.image) << "round " << round << " record " << n;
         if (a.code != orm::kOk) break;
+        met[kind].push_back(a);
       }
+    }
+    if (!shape.csv) {
+      ASSERT_EQ(met[0].size(), met[1].size()) << "round " << round;
+    }
+    for (size_t n = 0; !shape.csv && n < met[0].size(); ++n) {
+      const Seen& forward = met[0][n];
+      const Seen& backward = met[1][met[1].size() - 1 - n];
+      ASSERT_EQ(forward.position, backward.position) << "round " << round << " record " << n;
+      ASSERT_EQ(forward.image, backward.image) << "round " << round << " record " << n;
     }
     ASSERT_EQ(table::CloseTableCursor(general), orm::kOk);
     ASSERT_EQ(table::CloseTableCursor(quick), orm::kOk);
