@@ -220,6 +220,22 @@ uint16_t WriteRange(TextFile* file, uint32_t first, void* buffer, uint16_t count
   return orm::kOk;
 }
 
+constexpr uint64_t kFirstReserveStep = uint64_t{orm::kBlockSize} * 16;
+
+uint64_t RoundUp(uint64_t value, uint64_t step) {
+  return (value + step - 1) / step * step;
+}
+
+// How much room one reservation takes ahead for a file that is to hold
+// `needed` bytes: a power of two from 64 KiB to 8 MiB, at most a quarter of
+// it.
+uint64_t ReserveStep(uint64_t needed) {
+  constexpr uint64_t kLargestStep = uint64_t{8} << 20;
+  uint64_t step = kFirstReserveStep;
+  while (step < kLargestStep && step * 4 <= needed) step *= 2;
+  return step;
+}
+
 }  // namespace
 
 uint16_t ReadBlock(TextFile* file, uint32_t block, void* buffer) {
@@ -252,29 +268,33 @@ uint16_t PrepareAppend(TextFile* file, uint32_t newSize) {
   // Whole blocks, the end mark's byte included; room is reserved a run of
   // blocks at a time, and the file checked with it, so that an insert of a
   // short record mostly makes no system call at all. (Every write checks
-  // the file again before it writes.)
+  // the file again before it writes.) The run grows with the file, from
+  // 64 KiB up to 8 MiB at a time, at most a quarter of the size the data
+  // reaches, so that a growing file reserves a few times per doubling; when
+  // the file system has no room for that, a run of 64 KiB, then the block
+  // wanted alone. Close gives back what the data did not take.
   const uint64_t needed = uint64_t{newSize} + 1;
   if (needed <= file->reservedEnd) return orm::kOk;
   uint16_t code = CheckUnderneath(file);
   if (code != orm::kOk) return Fail(file, code);
-  constexpr uint64_t kStep = uint64_t{orm::kBlockSize} * 16;
-  const uint64_t wanted = (needed + orm::kBlockSize - 1) / orm::kBlockSize * orm::kBlockSize;
+  const uint64_t wanted = RoundUp(needed, orm::kBlockSize);
   if (wanted > UINT32_MAX) return orm::kOk;
-  // As much as is wanted, and up to a run of blocks more when there is room.
-  const uint64_t ahead = std::min<uint64_t>((needed + kStep - 1) / kStep * kStep, UINT32_MAX);
-  code =
-      host::EngFileReserve(file->handle, file->reservedEnd, static_cast<uint32_t>(ahead - file->reservedEnd));
-  if (code == orm::kOk) {
-    file->reservedEnd = static_cast<uint32_t>(ahead);
-    return orm::kOk;
+  const uint64_t step = ReserveStep(needed);
+  const uint64_t tries[] = {std::min<uint64_t>(RoundUp(needed, step), UINT32_MAX),
+                            std::min<uint64_t>(RoundUp(needed, kFirstReserveStep), UINT32_MAX), wanted};
+  uint64_t tried = 0;
+  for (const uint64_t ahead : tries) {
+    if (ahead == tried) continue;
+    tried = ahead;
+    code = host::EngFileReserve(file->handle, file->reservedEnd,
+                                static_cast<uint32_t>(ahead - file->reservedEnd));
+    if (code == orm::kOk) {
+      file->reservedEnd = static_cast<uint32_t>(ahead);
+      return orm::kOk;
+    }
+    if (code != orm::kNoSpace) return orm::kOk;  // an engine that cannot reserve
   }
-  if (code != orm::kNoSpace) return orm::kOk;  // an engine that cannot reserve
-  if (ahead == wanted) return Fail(file, code);
-  code = host::EngFileReserve(file->handle, file->reservedEnd,
-                              static_cast<uint32_t>(wanted - file->reservedEnd));
-  if (code == orm::kNoSpace) return Fail(file, code);
-  if (code == orm::kOk) file->reservedEnd = static_cast<uint32_t>(wanted);
-  return orm::kOk;
+  return Fail(file, code);
 }
 
 void AbandonAppend(TextFile* file) {
