@@ -92,6 +92,31 @@ bool Put(TextFile* file, const char* bytes, uint32_t count) {
   return true;
 }
 
+// Byte ranges written back to back by one write.
+struct Pieces {
+  const void* bytes[3];
+  uint32_t counts[3];
+  uint16_t used = 0;
+
+  void Add(const void* from, uint32_t count) {
+    if (count == 0) return;
+    bytes[used] = from;
+    counts[used++] = count;
+  }
+};
+
+// Writes the pieces from `offset` in one call; an engine without that
+// service gets a seek and a write of each piece.
+bool WriteAt(TextFile* file, uint32_t offset, const Pieces& pieces) {
+  const uint16_t code = host::EngFileWriteAt(file->handle, offset, pieces.bytes, pieces.counts, pieces.used);
+  if (code != orm::kMissingOrdinal) return code == orm::kOk;
+  int32_t at = 0;
+  if (host::EngFileSeek(file->handle, static_cast<int32_t>(offset), 0, &at) != orm::kOk) return false;
+  for (uint16_t i = 0; i < pieces.used; ++i)
+    if (!Put(file, static_cast<const char*>(pieces.bytes[i]), pieces.counts[i])) return false;
+  return true;
+}
+
 // After a failed write: the file is cut back to the data it held, with the
 // mark behind it when it had one.
 void RestoreFile(TextFile* file, bool hadMark) {
@@ -132,8 +157,15 @@ uint16_t WriteRange(TextFile* file, uint32_t first, void* buffer, uint16_t count
   const uint32_t dataBlock = file->dataSize / orm::kBlockSize + 1;  // holds the byte after the data
   const uint32_t last = first + count - 1;
   if (dataBlock < first) return orm::kOk;  // wholly beyond the data
-  uint16_t code = CheckUnderneath(file);
-  if (code != orm::kOk) return Fail(file, code);
+  // One check for the runs of one write-back, which go out back to back; a
+  // write outside one (or an engine that cannot tell) is checked alone.
+  uint32_t pass = 0;
+  if (host::EngCacheWritePass(file->cacheId, &pass) != orm::kOk) pass = 0;
+  if (pass == 0 || pass != file->checkedPass) {
+    uint16_t code = CheckUnderneath(file);
+    if (code != orm::kOk) return Fail(file, code);
+    file->checkedPass = pass;
+  }
   // Data dropped from the end (end marks or a stray line end after the last
   // record) is no longer part of what the file is to hold.
   if (file->dataSize < file->diskSize) {
@@ -178,22 +210,24 @@ uint16_t WriteRange(TextFile* file, uint32_t first, void* buffer, uint16_t count
   const bool putMark = mark && atEnd && (writeTo > disk || endsData || hadMark);
   if (writeTo > writeFrom || putMark) {
     static constexpr char kMark = static_cast<char>(orm::kEndOfFileMark);
-    int32_t at = 0;
-    bool ok = host::EngFileSeek(file->handle, static_cast<int32_t>(writeFrom), 0, &at) == orm::kOk;
-    if (ok && start > disk) ok = Put(file, file->pending, std::min(start, writeTo) - disk);
+    Pieces out;
+    if (start > disk) out.Add(file->pending, std::min(start, writeTo) - disk);
     // The mark goes out with the bytes when the range has room for it: the
     // byte after them is lent for the write and given back.
     const bool markInRange = putMark && writeTo > start && writeTo - start < count * orm::kBlockSize;
-    if (ok && markInRange) {
-      char* after = static_cast<char*>(buffer) + (writeTo - start);
-      const char lent = *after;
+    char* after = nullptr;
+    char lent = 0;
+    if (markInRange) {
+      after = static_cast<char*>(buffer) + (writeTo - start);
+      lent = *after;
       *after = kMark;
-      ok = Put(file, bytes, writeTo - start + 1);
-      *after = lent;
+      out.Add(bytes, writeTo - start + 1);
     } else {
-      if (ok && writeTo > start) ok = Put(file, bytes, writeTo - start);
-      if (ok && putMark) ok = Put(file, &kMark, 1);
+      if (writeTo > start) out.Add(bytes, writeTo - start);
+      if (putMark) out.Add(&kMark, 1);
     }
+    bool ok = WriteAt(file, writeFrom, out);
+    if (markInRange) *after = lent;
     const uint32_t length = atEnd ? writeTo + (putMark ? 1 : 0) : file->fileLength;
     // Anything the file held beyond its new end would become data.
     if (ok && file->fileLength > length) ok = host::EngFileTruncate(file->handle, length) == orm::kOk;

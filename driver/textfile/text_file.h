@@ -118,8 +118,9 @@ struct TextFile {
   char* pending;
   uint32_t pendingLength;
   uint32_t pendingCapacity;
-  uint16_t writerLock;  // the handle holds the file's writer lock
-  uint16_t unsynced;    // written since the last sync
+  uint16_t writerLock;   // the handle holds the file's writer lock
+  uint16_t unsynced;     // written since the last sync
+  uint32_t checkedPass;  // the cache's write-back whose runs the file was checked for
 };
 
 }  // namespace orm

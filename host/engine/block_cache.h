@@ -45,6 +45,8 @@ class BlockCache {
   // Writes back every modified block; the first failure is returned, and
   // blocks whose write failed stay modified.
   uint16_t Flush();
+  // While Flush writes, the number of that write-back (from 1); else 0.
+  uint32_t WritePass() const { return writing_ ? passes_ : 0; }
 
   BlockCache() noexcept = default;
   BlockCache(const BlockCache&) = delete;
@@ -87,6 +89,8 @@ class BlockCache {
   uint32_t lruTail_ = kNil;
   uint32_t lruCount_ = 0;
   uint32_t livePins_ = 0;
+  uint32_t passes_ = 0;  // write-backs begun
+  bool writing_ = false;
   uint32_t lastBlock_ = 0;  // the block asked for last, 0 before the first request
   CountedArray<Slot> slots_;
   CountedArray<uint8_t> data_;

@@ -75,6 +75,8 @@ constexpr Expected kOrdinals[] = {
     {"EngFileSync", 1104},
     {"EngFileWriterElsewhere", 1105},
     {"EngFileLockWriter", 1106},
+    {"EngFileWriteAt", 1120},
+    {"EngCacheWritePass", 1121},
 };
 
 TEST(OrdinalsTest, EveryServiceUnderItsOrdinal) {
