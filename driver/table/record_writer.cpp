@@ -438,6 +438,14 @@ struct Pieces {
   }
 };
 
+// What a block released modified notes: the file has changes to write, and
+// what was worked out from its bytes may no longer hold.
+void NoteBlockChanged(TextFile* file) {
+  file->dirty = 1;
+  file->recordsEndKnown = 0;
+  ++file->changeCount;
+}
+
 uint16_t AppendPieces(TableCursor* cursor, const Pieces& bytes) {
   TextFile* file = cursor->textFile;
   const uint32_t count = bytes.size();
@@ -448,27 +456,28 @@ uint16_t AppendPieces(TableCursor* cursor, const Pieces& bytes) {
     // The file must still be the one opened, and have room for the bytes.
     uint16_t code = textfile::PrepareAppend(file, start + count);
     if (code != orm::kOk) return code;
-    // A block that begins at the end of the data holds none of it.
-    BlockPin pin(file);
-    code = pin.Get(BlockOf(start), InBlock(start) == 0);
+    // A block that begins at the end of the data holds none of it. The
+    // block stays pinned for the next append.
+    char* block = nullptr;
+    code = textfile::PinAppendBlock(file, BlockOf(start), InBlock(start) == 0, &block);
     if (code != orm::kOk) return code;
     // The new length holds while the bytes are copied, so that a block the
     // cache writes back meanwhile takes them to the file.
     file->dataSize = start + count;
     file->endBlock = BlockOf(file->dataSize);
     uint32_t done = std::min<uint32_t>(count, orm::kBlockSize - InBlock(start));
-    bytes.CopyOut(0, pin.data() + InBlock(start), done);
-    pin.Release(true);
+    bytes.CopyOut(0, block + InBlock(start), done);
+    NoteBlockChanged(file);
     while (done < count) {
-      if ((code = pin.Get(BlockOf(start + done), true)) != orm::kOk) {
+      if ((code = textfile::PinAppendBlock(file, BlockOf(start + done), true, &block)) != orm::kOk) {
         file->dataSize = start;
         file->endBlock = endBlock;
         textfile::AbandonAppend(file);
         return code;
       }
       const uint32_t take = std::min<uint32_t>(count - done, orm::kBlockSize);
-      bytes.CopyOut(done, pin.data(), take);
-      pin.Release(true);
+      bytes.CopyOut(done, block, take);
+      NoteBlockChanged(file);
       done += take;
     }
     NoteAppendEnd(cursor, count >= 2 ? bytes.at(count - 2) : '\0', bytes.at(count - 1), count);

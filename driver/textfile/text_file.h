@@ -80,6 +80,13 @@ struct TextFile {
   // pin is `cacheBlock`.
   char* keptData;
   uint32_t keptBlock;
+  // The block appends copy into, kept pinned from one append to the next
+  // (null: none) and released modified before any other pin of the file,
+  // flush or close, so that the cache writes it back as if each append had
+  // released it.
+  char* appendData;
+  uint32_t appendBlock;
+  uint16_t appendPin;
   uint16_t blockSize;  // 4096
   uint32_t dataSize;   // data bytes, a final Ctrl-Z not counted
   uint16_t dirty;
@@ -137,8 +144,16 @@ uint16_t TextFileOpen(const char* path, uint16_t openMode, uint16_t shareMode, o
                       uint16_t temporary);
 // Writes back every modified block and makes what was written durable.
 uint16_t TextFileFlush(orm::TextFile* file);
-// Unpins the block kept pinned between reads, if there is one.
+// Unpins the block kept pinned between reads and the one kept for appends,
+// if there are.
 void ReleaseKeptBlock(orm::TextFile* file);
+// Pins block `block` (from 1) for appending and keeps it pinned: `fresh`
+// pins a block past the end without reading it. Any other pin the file
+// keeps is ended first. The caller notes the change of the block's bytes
+// (dirty, changeCount) as it copies into it.
+uint16_t PinAppendBlock(orm::TextFile* file, uint32_t block, bool fresh, char** data);
+// Ends the append pin, if there is one, marking its block modified.
+uint16_t ReleaseAppendBlock(orm::TextFile* file);
 uint16_t TextFileRelease(orm::TextFile* file);
 
 // Checks that the file on disk is still the one opened and no shorter than
