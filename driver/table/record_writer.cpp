@@ -239,7 +239,34 @@ uint16_t ReadTranslated(TableCursor* cursor, uint32_t* count, char* buffer, uint
   return orm::kOk;
 }
 
+// The bytes of an append in two pieces (a line's text and its line end), so
+// that neither is copied on the way.
+struct Pieces {
+  const char* first;
+  uint32_t firstSize;
+  const char* second;
+  uint32_t secondSize;
+
+  uint32_t size() const { return firstSize + secondSize; }
+  char at(uint32_t i) const { return i < firstSize ? first[i] : second[i - firstSize]; }
+  // Copies `take` bytes from `done` on to `to`. (Kept out of line: inlined,
+  // the compiler turns the short copies of a record into string moves that
+  // cost more than the record.)
+  [[gnu::noinline]] void CopyOut(uint32_t done, char* to, uint32_t take) const {
+    if (done < firstSize) {
+      const uint32_t n = std::min(take, firstSize - done);
+      std::memcpy(to, first + done, n);
+      to += n;
+      done += n;
+      take -= n;
+    }
+    if (take != 0) std::memcpy(to, second + (done - firstSize), take);
+  }
+};
+
 uint16_t PrepareAppend(TableCursor* cursor);
+template <typename Source>
+uint16_t AppendPieces(TableCursor* cursor, const Source& bytes);
 
 // Appends `*count` records of at most `longest` bytes each, written into
 // the work block by `next`, in transfers of at most kMaxTransfer bytes;
@@ -267,6 +294,52 @@ uint16_t AppendBatches(TableCursor* cursor, uint32_t* count, uint32_t longest, N
   return code;
 }
 
+// Fixed records as they are written, records [first, first + records) of
+// the caller's area or pointer table: each record's bytes less the image's
+// CR LF, then the table's line end.
+struct FixedRecords {
+  const char* area;
+  const char* const* pointers;
+  const uint16_t* index;
+  uint32_t first;
+  uint32_t records;
+  uint16_t text;  // bytes of a record before its line end
+  std::string_view lineEnd;
+
+  uint32_t each() const { return text + static_cast<uint32_t>(lineEnd.size()); }
+  uint32_t size() const { return records * each(); }
+  const char* Record(uint32_t i) const {
+    return index != nullptr ? pointers[index[first + i]]
+                            : area + static_cast<size_t>(first + i) * (text + 2u);
+  }
+  char at(uint32_t i) const {
+    const uint32_t offset = i % each();
+    return offset < text ? Record(i / each())[offset] : lineEnd[offset - text];
+  }
+  [[gnu::noinline]] void CopyOut(uint32_t done, char* to, uint32_t take) const {
+    const uint32_t whole = each();
+    uint32_t record = done / whole;
+    uint32_t offset = done % whole;
+    while (take != 0) {
+      uint32_t n;
+      if (offset < text) {
+        n = std::min(take, text - offset);
+        std::memcpy(to, Record(record) + offset, n);
+      } else {
+        n = std::min(take, whole - offset);
+        std::memcpy(to, lineEnd.data() + (offset - text), n);
+      }
+      to += n;
+      take -= n;
+      offset += n;
+      if (offset == whole) {
+        ++record;
+        offset = 0;
+      }
+    }
+  }
+};
+
 uint16_t WriteFixedRecords(TableCursor* cursor, uint32_t* count, const void* records, const uint16_t* index) {
   const uint16_t length = RecordImageLength(cursor);
   const auto* area = static_cast<const char*>(records);
@@ -274,18 +347,45 @@ uint16_t WriteFixedRecords(TableCursor* cursor, uint32_t* count, const void* rec
   auto record = [&](uint32_t i) {
     return index != nullptr ? pointers[index[i]] : area + static_cast<size_t>(i) * length;
   };
+  const std::string_view lineEnd = LineEndText(TableLineEnd(cursor));
   // A record holding a line end would become two lines: nothing is written.
+  // An area whose records all end in the table's line end already holds the
+  // bytes as they are written.
+  bool straight = index == nullptr && lineEnd.size() == 2;
   for (uint32_t i = 0; i < *count; ++i) {
-    if (LineEndInFixedImage(record(i), length)) {
+    const char* image = record(i);
+    if (LineEndInFixedImage(image, length)) {
       *count = 0;
       return orm::kLineEndInText;
     }
+    straight = straight && image[length - 2] == lineEnd[0] && image[length - 1] == lineEnd[1];
   }
   uint16_t code = PrepareAppend(cursor);
   if (code != orm::kOk) return code;
-  const std::string_view lineEnd = LineEndText(TableLineEnd(cursor));
-  return AppendBatches(cursor, count, length,
-                       [&](uint32_t i, char* to) { return CopyFixedRecord(record(i), to, length, lineEnd); });
+  // Batches as the work block would collect them, each copied straight from
+  // the records into the cache's blocks.
+  FixedRecords source{area, pointers, index, 0, 0, static_cast<uint16_t>(length - 2), lineEnd};
+  const uint32_t each = source.each();
+  const uint32_t asked = *count;
+  uint32_t done = 0;
+  uint32_t collected = 0;
+  auto flush = [&](uint32_t end) {
+    source.first = done;
+    source.records = end - done;
+    code = straight ? AppendPieces(cursor, Pieces{area + size_t{done} * length, source.size(), nullptr, 0})
+                    : AppendPieces(cursor, source);
+    if (code == orm::kOk) done = end;
+    collected = 0;
+    return code == orm::kOk;
+  };
+  for (uint32_t i = 0; i < asked; ++i) {
+    if (collected + length > kMaxTransfer && collected != 0 && !flush(i)) break;
+    collected += each;
+    if (collected > orm::kBatchFlush && !flush(i + 1)) break;
+  }
+  if (code == orm::kOk && collected != 0) flush(asked);
+  *count = done;
+  return code;
 }
 
 // The lines are checked first, so that a line without line end appends
@@ -413,31 +513,6 @@ void NoteAppendEnd(TableCursor* cursor, char before, char last, uint32_t count) 
   cursor->appendedChanges = file->changeCount;
 }
 
-// The bytes of an append in two pieces (a line's text and its line end), so
-// that neither is copied on the way.
-struct Pieces {
-  const char* first;
-  uint32_t firstSize;
-  const char* second;
-  uint32_t secondSize;
-
-  uint32_t size() const { return firstSize + secondSize; }
-  char at(uint32_t i) const { return i < firstSize ? first[i] : second[i - firstSize]; }
-  // Copies `take` bytes from `done` on to `to`. (Kept out of line: inlined,
-  // the compiler turns the short copies of a record into string moves that
-  // cost more than the record.)
-  [[gnu::noinline]] void CopyOut(uint32_t done, char* to, uint32_t take) const {
-    if (done < firstSize) {
-      const uint32_t n = std::min(take, firstSize - done);
-      std::memcpy(to, first + done, n);
-      to += n;
-      done += n;
-      take -= n;
-    }
-    if (take != 0) std::memcpy(to, second + (done - firstSize), take);
-  }
-};
-
 // What a block released modified notes: the file has changes to write, and
 // what was worked out from its bytes may no longer hold.
 void NoteBlockChanged(TextFile* file) {
@@ -446,7 +521,11 @@ void NoteBlockChanged(TextFile* file) {
   ++file->changeCount;
 }
 
-uint16_t AppendPieces(TableCursor* cursor, const Pieces& bytes) {
+// Appends the bytes of `bytes` (a source with size(), at(i) and
+// CopyOut(done, to, take)) at the end of the data, copying them straight
+// into the cache's blocks.
+template <typename Source>
+uint16_t AppendPieces(TableCursor* cursor, const Source& bytes) {
   TextFile* file = cursor->textFile;
   const uint32_t count = bytes.size();
   const uint32_t start = file->dataSize;
@@ -492,7 +571,7 @@ uint16_t AppendPieces(TableCursor* cursor, const Pieces& bytes) {
 }  // namespace
 
 uint16_t AppendBytes(TableCursor* cursor, const void* data, uint16_t count) {
-  return AppendPieces(cursor, {static_cast<const char*>(data), count, nullptr, 0});
+  return AppendPieces(cursor, Pieces{static_cast<const char*>(data), count, nullptr, 0});
 }
 
 uint16_t ReadBytes(TextFile* file, uint32_t offset, void* destination, uint16_t count) {
@@ -537,13 +616,14 @@ uint16_t InsertRecord(TableCursor* cursor, uint16_t, void* record, uint16_t) {
       text = empty[1] != '\0' ? 2 : 1;
     }
     if (!cursor->batchAppend)
-      return AppendPieces(cursor, {image, text, lineEnd.data(), static_cast<uint32_t>(lineEnd.size())});
+      return AppendPieces(cursor, Pieces{image, text, lineEnd.data(), static_cast<uint32_t>(lineEnd.size())});
     std::memcpy(cursor->workBlock, image, text);
     std::memcpy(cursor->workBlock + text, lineEnd.data(), lineEnd.size());
     length = static_cast<uint16_t>(text + lineEnd.size());
   } else {
     if (!cursor->batchAppend)
-      return AppendPieces(cursor, {image, limit - 2u, lineEnd.data(), static_cast<uint32_t>(lineEnd.size())});
+      return AppendPieces(cursor,
+                          Pieces{image, limit - 2u, lineEnd.data(), static_cast<uint32_t>(lineEnd.size())});
     length = CopyFixedRecord(image, cursor->workBlock, limit, lineEnd);
   }
   return cursor->batchAppend ? orm::kOk : AppendBytes(cursor, cursor->workBlock, length);
