@@ -3,7 +3,9 @@
 //
 // Records are only ever appended after the last byte of data, or, in a fixed
 // table, rewritten in place by a record of the same length. Every byte moves
-// through the block cache, one pinned block at a time.
+// through the block cache, one pinned block at a time; the block appends
+// copy into stays pinned from one append to the next, and each record is
+// copied once, from the caller's bytes into that block.
 #include "table/record_writer.h"
 
 #include <algorithm>

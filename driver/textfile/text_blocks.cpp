@@ -21,7 +21,10 @@
 // cache keeps the block modified for the next try.
 //
 // Every read of the file and every write first checks that the file is still
-// the one opened and no shorter than the data it holds (one fstat).
+// the one opened and no shorter than the data it holds (one fstat); the
+// runs of one write-back of the cache, which go out back to back, share the
+// check made before the first of them. A run goes out in one write together
+// with the unfinished line before it and the end mark.
 #include <algorithm>
 #include <cstring>
 

@@ -12,7 +12,9 @@
 // n right after one of n + 1 reads behind the same way, a run that ends with
 // block n, for scans that go backwards. A flush writes
 // every modified block in ascending order, runs of consecutive blocks (at
-// most 15) with one WriteBlocks. Runs whose slots happen to lie side by side
+// most 15) with one WriteBlocks; while it writes, the text file can ask
+// which write-back it is part of (WritePass), so that the runs of one share
+// what is checked before the first. Runs whose slots happen to lie side by side
 // move straight from the cache's own memory; others pass through a scratch
 // buffer of 15 blocks, allocated on first need.
 //

@@ -4,7 +4,9 @@
 // each entry is a counted block holding one open descriptor, so an unclosed
 // file shows as a live block. Only regular files are opened. Tests can make
 // one call of a kind (read, write, open, seek, sync, reserve) fail through
-// EngHostFailFileIo; the failing call transfers nothing.
+// EngHostFailFileIo; the failing call transfers nothing. EngFileWriteAt
+// writes several byte ranges with one pwritev; for the injected failures
+// each range counts as one write.
 //
 // Several processes: an open for reading and writing whose mode asks to deny
 // other writers (the share bits 0x10 exclusive or 0x20 deny write) takes the
