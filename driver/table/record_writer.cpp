@@ -266,7 +266,19 @@ struct Pieces {
   }
 };
 
-uint16_t PrepareAppend(TableCursor* cursor);
+uint16_t PrepareAppendAfterChanges(TableCursor* cursor);
+
+// Before records are appended (see PrepareAppendAfterChanges). Right after
+// an append of this cursor that left the records ending at the end of the
+// data, and with nothing changed since, there is nothing to do.
+inline uint16_t PrepareAppend(TableCursor* cursor) {
+  const TextFile* file = cursor->textFile;
+  SettleEndMark(cursor);
+  if (cursor->appendedTo != 0 && cursor->appendedTo == file->dataSize &&
+      cursor->appendedChanges == file->changeCount)
+    return orm::kOk;
+  return PrepareAppendAfterChanges(cursor);
+}
 template <typename Source>
 uint16_t AppendPieces(TableCursor* cursor, const Source& bytes);
 
@@ -469,12 +481,8 @@ uint16_t WriteDelimitedLines(TableCursor* cursor, uint32_t* count, const char* l
 // record (end marks, a stray line end) are dropped, a last line without
 // line end is ended with the table's line end, and an empty delimited
 // table with a header line gets its header first.
-uint16_t PrepareAppend(TableCursor* cursor) {
+uint16_t PrepareAppendAfterChanges(TableCursor* cursor) {
   TextFile* file = cursor->textFile;
-  SettleEndMark(cursor);
-  if (cursor->appendedTo != 0 && cursor->appendedTo == file->dataSize &&
-      cursor->appendedChanges == file->changeCount)
-    return orm::kOk;
   const uint32_t end = RecordsEnd(file);
   if (end < file->dataSize) {
     file->dataSize = end;
@@ -535,12 +543,12 @@ uint16_t AppendPieces(TableCursor* cursor, const Source& bytes) {
   if (count > static_cast<uint32_t>(INT32_MAX) - start) return orm::kOutOfRange;
   if (count != 0) {
     // The file must still be the one opened, and have room for the bytes.
-    uint16_t code = textfile::PrepareAppend(file, start + count);
+    uint16_t code = textfile::PrepareRoom(file, start + count);
     if (code != orm::kOk) return code;
     // A block that begins at the end of the data holds none of it. The
     // block stays pinned for the next append.
     char* block = nullptr;
-    code = textfile::PinAppendBlock(file, BlockOf(start), InBlock(start) == 0, &block);
+    code = textfile::AppendBlock(file, BlockOf(start), InBlock(start) == 0, &block);
     if (code != orm::kOk) return code;
     // The new length holds while the bytes are copied, so that a block the
     // cache writes back meanwhile takes them to the file.

@@ -12,6 +12,7 @@
 #include <cstdint>
 
 #include "orm/records.h"
+#include "orm/result_codes.h"
 #include "orm/tables.h"
 
 namespace orm {
@@ -152,6 +153,14 @@ void ReleaseKeptBlock(orm::TextFile* file);
 // keeps is ended first. The caller notes the change of the block's bytes
 // (dirty, changeCount) as it copies into it.
 uint16_t PinAppendBlock(orm::TextFile* file, uint32_t block, bool fresh, char** data);
+// The same, answered inline while the block is the one pinned already.
+inline uint16_t AppendBlock(orm::TextFile* file, uint32_t block, bool fresh, char** data) {
+  if (file->appendData != nullptr && file->appendBlock == block) {
+    *data = file->appendData;
+    return orm::kOk;
+  }
+  return PinAppendBlock(file, block, fresh, data);
+}
 // Ends the append pin, if there is one, marking its block modified.
 uint16_t ReleaseAppendBlock(orm::TextFile* file);
 uint16_t TextFileRelease(orm::TextFile* file);
@@ -164,6 +173,10 @@ uint16_t CheckUnderneath(orm::TextFile* file);
 // of blocks after it where there is room), so that a full file system
 // answers now rather than at write-back.
 uint16_t PrepareAppend(orm::TextFile* file, uint32_t newSize);
+// The same, answered inline within the room reserved already.
+inline uint16_t PrepareRoom(orm::TextFile* file, uint32_t newSize) {
+  return uint64_t{newSize} + 1 <= file->reservedEnd ? orm::kOk : PrepareAppend(file, newSize);
+}
 // After a failed append has set the data length back: bytes beyond it that
 // already reached the file or wait to, are dropped.
 void AbandonAppend(orm::TextFile* file);
