@@ -10,6 +10,9 @@
 
 #include <algorithm>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "orm/result_codes.h"
 #include "table/block_pin.h"
@@ -47,10 +50,27 @@ uint16_t CopyFixedRecord(const char* record, char* destination, uint16_t length,
   return static_cast<uint16_t>(length - 2 + lineEnd.size());
 }
 
+// The first CR or LF of bytes[0, count), or nullptr, in one pass that may
+// read any of the count bytes (16 at a time where the machine has SSE2).
+const char* FirstLineEndIn(const char* bytes, size_t count) {
+  size_t i = 0;
+#if defined(__SSE2__)
+  const __m128i cr = _mm_set1_epi8('\r');
+  const __m128i lf = _mm_set1_epi8('\n');
+  for (; i + 16 <= count; i += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
+    const int hits = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf)));
+    if (hits != 0) return bytes + i + __builtin_ctz(static_cast<unsigned>(hits));
+  }
+#endif
+  for (; i < count; ++i)
+    if (bytes[i] == '\r' || bytes[i] == '\n') return bytes + i;
+  return nullptr;
+}
+
 // True when a fixed record image holds a line end before its last two bytes.
 bool LineEndInFixedImage(const char* record, uint16_t length) {
-  return std::memchr(record, '\r', length - 2u) != nullptr ||
-         std::memchr(record, '\n', length - 2u) != nullptr;
+  return FirstLineEndIn(record, length - 2u) != nullptr;
 }
 
 // The length of a delimited record image's text up to its line end, and the
@@ -77,14 +97,21 @@ const char* FirstLineEndByte(const char* bytes, size_t count, char last) {
 }
 
 // A CR alone ends the record in a table whose lines end in CR alone.
-ImageLine DelimitedImageLine(const TableCursor* cursor, const char* line, uint16_t limit, bool crEnds) {
+// `wholeArea`: all `limit` bytes from `line` may be read (a record image),
+// not only those up to the line end (lines back to back in the caller's
+// area).
+ImageLine DelimitedImageLine(const TableCursor* cursor, const char* line, uint16_t limit, bool crEnds,
+                             bool wholeArea = false) {
   ImageLine out;
   const bool quoting = cursor->csv != 0 && cursor->delimiter != 0;
   const char* const end = line + limit;
   const char last = crEnds ? '\r' : '\n';
   const char* at = line;
+  auto first = [wholeArea, last](const char* bytes, size_t count) {
+    return wholeArea ? FirstLineEndIn(bytes, count) : FirstLineEndByte(bytes, count, last);
+  };
   // The next line end byte from `at` on, outside delimited fields or not.
-  const char* next = FirstLineEndByte(at, limit, last);
+  const char* next = first(at, limit);
   while (next != nullptr) {
     if (quoting) {
       const auto* open = static_cast<const char*>(std::memchr(at, cursor->delimiter, next - at));
@@ -93,7 +120,7 @@ ImageLine DelimitedImageLine(const TableCursor* cursor, const char* line, uint16
             static_cast<const char*>(std::memchr(open + 1, cursor->delimiter, end - open - 1));
         if (close == nullptr) return out;
         at = close + 1;
-        if (at > next) next = FirstLineEndByte(at, end - at, last);
+        if (at > next) next = first(at, end - at);
         continue;
       }
     }
@@ -101,7 +128,7 @@ ImageLine DelimitedImageLine(const TableCursor* cursor, const char* line, uint16
     if (*next == '\r' && (i + 1 >= limit || next[1] != '\n') && !crEnds) {
       out.strayLineEnd = true;
       at = next + 1;
-      next = FirstLineEndByte(at, end - at, last);
+      next = first(at, end - at);
       continue;
     }
     out.text = i;
@@ -602,7 +629,7 @@ uint16_t InsertRecord(TableCursor* cursor, uint16_t, void* record, uint16_t) {
   const uint16_t tableEnd = TableLineEnd(cursor);
   ImageLine line;
   if (!cursor->fixedFormat) {
-    line = DelimitedImageLine(cursor, image, limit, tableEnd == kLineEndCR);
+    line = DelimitedImageLine(cursor, image, limit, tableEnd == kLineEndCR, true);
     if (line.whole == 0) return orm::kInvalidArgument;
     if (line.strayLineEnd) return orm::kLineEndInText;
   } else if (LineEndInFixedImage(image, limit)) {

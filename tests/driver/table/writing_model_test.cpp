@@ -343,4 +343,46 @@ TEST_F(WritingModel, FaultSweepsKeepTheOldRecords) {
   }
 }
 
+// Inserts of images with a CR, an LF or a CR LF at every place: the record
+// ends at the first line end, a CR alone before it is refused, an image
+// without line end too (delimited); a fixed record takes no line end before
+// its last two bytes.
+TEST_F(WritingModel, LineEndsAtEveryPlaceOfAnInsertedImage) {
+  for (const Kind& k : {kKinds[0], kKinds[2]}) {
+    SCOPED_TRACE(k.name);
+    dir_.Write("t.sch", k.schema);
+    dir_.Write("t.txt", "");
+    CursorObject* c = OpenOrFail("t.txt");
+    ASSERT_NE(c, nullptr);
+    const size_t size = RecordSize(c);
+    std::string expected;
+    for (const char* end : {"\r", "\n", "\r\n"}) {
+      for (size_t p = 0; p + std::strlen(end) <= size; ++p) {
+        SCOPED_TRACE(::testing::Message() << "at " << p << " " << std::strlen(end));
+        std::string image(size, 'a');
+        image.replace(p, std::strlen(end), end);
+        uint16_t want = orm::kOk;
+        std::string line;
+        if (k.fixed) {
+          if (p < size - 2) want = orm::kLineEndInText;
+          line = image.substr(0, size - 2) + "\r\n";
+        } else if (std::strcmp(end, "\r") == 0) {
+          want = orm::kInvalidArgument;  // a CR alone, and no line end after it
+        } else {
+          line = (p == 0 ? std::string(",") : image.substr(0, p)) + "\r\n";
+        }
+        ASSERT_EQ(c->ops->insertRecord(c, 0, image.data(), 0, nullptr), want);
+        if (want == orm::kOk) expected += line;
+      }
+    }
+    // A CR alone before a line end.
+    std::string image(size, 'a');
+    image[5] = '\r';
+    image[20] = '\n';
+    EXPECT_EQ(c->ops->insertRecord(c, 0, image.data(), 0, nullptr), orm::kLineEndInText);
+    ASSERT_EQ(Close(c), orm::kOk);
+    EXPECT_EQ(dir_.Read("t.txt"), expected + "\x1a");
+  }
+}
+
 }  // namespace
