@@ -289,7 +289,15 @@ struct Pieces {
       done += n;
       take -= n;
     }
-    if (take != 0) std::memcpy(to, second + (done - firstSize), take);
+    if (take == 0) return;
+    // The second piece is mostly a line end of a byte or two.
+    const char* from = second + (done - firstSize);
+    if (take > 2) {
+      std::memcpy(to, from, take);
+      return;
+    }
+    to[0] = from[0];
+    if (take == 2) to[1] = from[1];
   }
 };
 
