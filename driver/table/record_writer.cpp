@@ -460,12 +460,20 @@ uint16_t WriteDelimitedLines(TableCursor* cursor, uint32_t* count, const char* l
   size_t runStart = 0;
   bool sameEnds = true;
   for (uint32_t i = 0; i < *count; ++i) {
-    const ImageLine line = DelimitedImageLine(cursor, lines + total, limit, crEnds);
+    // Each of the lines from this one on takes at least its line end: while
+    // they are at least `limit`, all `limit` bytes from here lie in the area.
+    const bool wholeArea = *count - i >= limit;
+    const ImageLine line = DelimitedImageLine(cursor, lines + total, limit, crEnds, wholeArea);
     if (line.whole == 0 || line.strayLineEnd) {
       *count = 0;
       return line.whole == 0 ? orm::kMalformed : orm::kLineEndInText;
     }
-    sameEnds = sameEnds && std::string_view(lines + total + line.text, line.whole - line.text) == lineEnd;
+    if (sameEnds) {
+      // A line end of a byte or two, compared without a call.
+      const char* end = lines + total + line.text;
+      const size_t size = line.whole - line.text;
+      sameEnds = size == lineEnd.size() && end[0] == lineEnd[0] && (size == 1 || end[1] == lineEnd[1]);
+    }
     if (total + line.whole - runStart > kMaxTransfer) {
       if (kept < kKeptBreaks)
         breaks[kept++] = {total, i};
