@@ -385,4 +385,31 @@ TEST_F(WritingModel, LineEndsAtEveryPlaceOfAnInsertedImage) {
   }
 }
 
+// Write records reads a batch only within its area, also where its lines
+// are as short as lines get: an area of exactly its lines' bytes (checked
+// under the address sanitizer), around as many lines as a record image is
+// long.
+TEST_F(WritingModel, BatchesAreReadOnlyWithinTheirArea) {
+  dir_.Write("t.sch", kDelimitedSchema);
+  dir_.Write("t.txt", "");
+  CursorObject* c = OpenOrFail("t.txt");
+  ASSERT_NE(c, nullptr);
+  const uint32_t limit = RecordSize(c);
+  std::string expected;
+  for (uint32_t n : {1u, limit - 1, limit, limit + 1, 3 * limit}) {
+    for (const char* line : {"\n", "\r\n", "a,\"b\"\n"}) {
+      SCOPED_TRACE(::testing::Message() << n << " lines " << std::strlen(line));
+      std::string lines;
+      for (uint32_t i = 0; i < n; ++i) lines += line;
+      std::vector<char> area(lines.begin(), lines.end());
+      uint32_t count = n;
+      ASSERT_EQ(c->ops->writeRecords(c, &count, area.data(), nullptr), orm::kOk);
+      ASSERT_EQ(count, n);
+      for (uint32_t i = 0; i < n; ++i) expected += std::string(line, std::strcspn(line, "\r\n")) + "\r\n";
+    }
+  }
+  ASSERT_EQ(Close(c), orm::kOk);
+  EXPECT_EQ(dir_.Read("t.txt"), expected + "\x1a");
+}
+
 }  // namespace
