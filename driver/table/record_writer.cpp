@@ -97,18 +97,22 @@ const char* FirstLineEndByte(const char* bytes, size_t count, char last) {
 }
 
 // A CR alone ends the record in a table whose lines end in CR alone.
-// `wholeArea`: all `limit` bytes from `line` may be read (a record image),
+// `kWholeArea`: all `limit` bytes from `line` may be read (a record image),
 // not only those up to the line end (lines back to back in the caller's
 // area).
-ImageLine DelimitedImageLine(const TableCursor* cursor, const char* line, uint16_t limit, bool crEnds,
-                             bool wholeArea = false) {
+template <bool kWholeArea = false>
+ImageLine DelimitedImageLine(const TableCursor* cursor, const char* line, uint16_t limit, bool crEnds) {
   ImageLine out;
   const bool quoting = cursor->csv != 0 && cursor->delimiter != 0;
   const char* const end = line + limit;
   const char last = crEnds ? '\r' : '\n';
   const char* at = line;
-  auto first = [wholeArea, last](const char* bytes, size_t count) {
-    return wholeArea ? FirstLineEndIn(bytes, count) : FirstLineEndByte(bytes, count, last);
+  auto first = [last](const char* bytes, size_t count) {
+    if constexpr (kWholeArea) {
+      return FirstLineEndIn(bytes, count);
+    } else {
+      return FirstLineEndByte(bytes, count, last);
+    }
   };
   // The next line end byte from `at` on, outside delimited fields or not.
   const char* next = first(at, limit);
@@ -463,7 +467,8 @@ uint16_t WriteDelimitedLines(TableCursor* cursor, uint32_t* count, const char* l
     // Each of the lines from this one on takes at least its line end: while
     // they are at least `limit`, all `limit` bytes from here lie in the area.
     const bool wholeArea = *count - i >= limit;
-    const ImageLine line = DelimitedImageLine(cursor, lines + total, limit, crEnds, wholeArea);
+    const ImageLine line = wholeArea ? DelimitedImageLine<true>(cursor, lines + total, limit, crEnds)
+                                     : DelimitedImageLine(cursor, lines + total, limit, crEnds);
     if (line.whole == 0 || line.strayLineEnd) {
       *count = 0;
       return line.whole == 0 ? orm::kMalformed : orm::kLineEndInText;
@@ -645,7 +650,7 @@ uint16_t InsertRecord(TableCursor* cursor, uint16_t, void* record, uint16_t) {
   const uint16_t tableEnd = TableLineEnd(cursor);
   ImageLine line;
   if (!cursor->fixedFormat) {
-    line = DelimitedImageLine(cursor, image, limit, tableEnd == kLineEndCR, true);
+    line = DelimitedImageLine<true>(cursor, image, limit, tableEnd == kLineEndCR);
     if (line.whole == 0) return orm::kInvalidArgument;
     if (line.strayLineEnd) return orm::kLineEndInText;
   } else if (LineEndInFixedImage(image, limit)) {
