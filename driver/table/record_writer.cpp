@@ -107,7 +107,7 @@ ImageLine DelimitedImageLine(const TableCursor* cursor, const char* line, uint16
   const char* const end = line + limit;
   const char last = crEnds ? '\r' : '\n';
   const char* at = line;
-  auto first = [last](const char* bytes, size_t count) {
+  auto first = [&](const char* bytes, size_t count) {
     if constexpr (kWholeArea) {
       return FirstLineEndIn(bytes, count);
     } else {
