@@ -16,6 +16,10 @@
 #include "orm/tables.h"
 #include "textfile/text_file.h"
 
+namespace table {
+struct FieldPlans;
+}
+
 namespace orm {
 
 inline constexpr uint16_t kWorkArea = 32768;        // lines built, batches, filter images (at least)
@@ -168,6 +172,9 @@ struct TableCursor {
   // `appendedChanges`: the next append has nothing to settle first.
   uint32_t appendedTo;
   uint32_t appendedChanges;
+  // The field plans of the view and the spans of the last delimited record
+  // split (layout/field_plan.h); null until the first get or put.
+  table::FieldPlans* fieldPlans;
   TableCursorOps opsCopy;
 };
 

@@ -19,9 +19,11 @@
 #include <cstring>
 
 #include "convert/converters.h"
+#include "layout/field_plan.h"
 #include "orm/result_codes.h"
 #include "orm/type_codes.h"
 #include "table/cursor_properties.h"
+#include "table/field_scan.h"
 #include "table/fixed_records.h"
 #include "table/record_text.h"
 
@@ -50,8 +52,9 @@ bool MayStop(uint64_t word, char separator) {
 }
 
 // Where the field starting at `at` stops: at the separator that ends it, at
-// a line end, or at `limit`.
-uint32_t FieldEnd(const TableCursor* cursor, const char* text, uint32_t at, uint32_t limit) {
+// a line end, or at `limit`. Byte by byte: the walk the fast path agrees
+// with.
+uint32_t FieldEndByBytes(const TableCursor* cursor, const char* text, uint32_t at, uint32_t limit) {
   const char delimiter = cursor->delimiter;
   const char separator = cursor->separator;
   const bool quoted = delimiter != 0 && at < limit && text[at] == delimiter;
@@ -80,16 +83,35 @@ uint32_t FieldEnd(const TableCursor* cursor, const char* text, uint32_t at, uint
   return limit;
 }
 
+// The same, sixteen bytes at a time.
+uint32_t FieldEnd(const TableCursor* cursor, const char* text, uint32_t at, uint32_t limit) {
+  const char delimiter = cursor->delimiter;
+  if (delimiter != 0 && at < limit && text[at] == delimiter)
+    return DelimitedStop(text, at, limit, cursor->separator, delimiter);
+  return FirstStop(text, at, limit, cursor->separator);
+}
+
 bool StopsAtSeparator(const TableCursor* cursor, const char* text, uint32_t end, uint32_t limit) {
   return end < limit && cursor->separator != 0 && text[end] == cursor->separator;
 }
 
+// Which way a get finds its field: with the plan, the spans and the fast
+// scan, or by the walk of the record byte by byte (the fallback, and what
+// the fast way must agree with).
+enum class Way { kPlanned, kWalk };
+
+template <Way kWay>
+uint32_t EndOf(const TableCursor* cursor, const char* text, uint32_t at, uint32_t limit) {
+  return kWay == Way::kWalk ? FieldEndByBytes(cursor, text, at, limit) : FieldEnd(cursor, text, at, limit);
+}
+
 // The start of field n (from 1), walking the n - 1 fields before it; false
 // when the record ends first (`*at` is then where it ends).
+template <Way kWay = Way::kPlanned>
 bool LocateField(const TableCursor* cursor, const char* text, uint16_t n, uint32_t limit, uint32_t* at) {
   uint32_t start = 0;
   for (uint16_t k = 1; k < n; ++k) {
-    const uint32_t end = FieldEnd(cursor, text, start, limit);
+    const uint32_t end = EndOf<kWay>(cursor, text, start, limit);
     if (!StopsAtSeparator(cursor, text, end, limit)) {
       *at = end;
       return false;
@@ -183,6 +205,23 @@ bool ResolveForGet(const TableCursor* cursor, uint16_t field, ResolvedField* out
   return true;
 }
 
+// What a get needs of a resolved field, as the plan holds it.
+PlanField FieldOf(const TableCursor* cursor, const ResolvedField& f) {
+  PlanField p{};
+  p.physical = f.physical;
+  p.converter = const_cast<orm::FieldConverterPair*>(f.converter);
+  p.tableField = f.tableField;
+  p.offset = f.offset;
+  p.width = f.physical->units1;
+  p.length = f.physical->length;
+  p.decimals = f.physical->units2;
+  p.extra = ConverterExtra(cursor, *f.physical);
+  p.valueSize = ValueSize(cursor, f);
+  p.isText = f.physical->type == orm::kCharacter ? 1 : 0;
+  p.narrowDate = ConverterFits(cursor, f) ? 0 : 1;
+  return p;
+}
+
 // True when the get cache still describes `text`: it points just after a
 // separator or at the end of the record.
 bool GetCacheHolds(const TableCursor* cursor, const char* text, uint16_t field, uint32_t limit) {
@@ -205,17 +244,104 @@ bool AllBlank(const char* text, uint32_t count) {
   return true;
 }
 
+// The spans of a split can stand for the cursor's records: a separator
+// that is neither a line end nor the delimiter.
+bool SpansServe(const TableCursor* cursor) {
+  const char s = cursor->separator;
+  return s != 0 && !IsLineEnd(s) && s != cursor->delimiter;
+}
+
+// Splits `text` into the spans of its fields, all of them in one pass, and
+// keeps a copy of the bytes the spans were found in. False when the record
+// does not fit the copy.
+bool SplitRecord(TableCursor* cursor, FieldPlans* plans, const char* text, uint32_t limit) {
+  if (limit > plans->copyCapacity) return false;
+  uint16_t n = 0;
+  uint32_t start = 0;
+  uint32_t stop = 0;
+  bool more = true;
+  plans->spansCut = 0;
+  while (more) {
+    if (n == plans->spanCapacity) {
+      plans->spansCut = 1;
+      break;
+    }
+    if (cursor->csv) {
+      const FieldText f = CsvField(cursor, text, start, limit, nullptr, 0);
+      more = f.more;
+      stop = more ? f.next - 1 : f.next;
+    } else {
+      stop = FieldEnd(cursor, text, start, limit);
+      more = StopsAtSeparator(cursor, text, stop, limit);
+    }
+    plans->spans[n++] = {static_cast<uint16_t>(start), static_cast<uint16_t>(stop),
+                         static_cast<uint16_t>(more)};
+    start = stop + 1;
+  }
+  // Every byte a walk to the last span looks at: up to its stop.
+  const uint32_t length = std::min(limit, stop + 1);
+  std::memcpy(plans->copy, text, length);
+  plans->copyLength = length;
+  plans->spanLimit = limit;
+  plans->spanCount = n;
+  plans->spansValid = 1;
+  return true;
+}
+
+// Where a walk to field `field` of `text` ends, from the spans of the last
+// split: the field's start, or, when the record ends first, where it ends
+// (false in *present). `stop` receives the field's stop when it has one.
+// False when the spans cannot answer for these bytes: the walk is then
+// made.
+bool SpanStart(TableCursor* cursor, const char* text, uint16_t field, uint32_t limit, uint32_t* start,
+               bool* present, uint32_t* stop) {
+  FieldPlans* plans = cursor->fieldPlans;
+  if (plans == nullptr || !SpansServe(cursor)) return false;
+  if (!plans->spansValid || plans->spanLimit != limit) {
+    if (!SplitRecord(cursor, plans, text, limit)) return false;
+  }
+  // The walk to field n and the field's own stop look at the bytes up to
+  // that stop; the record ending before field n, at all of the copy.
+  uint32_t compared;
+  if (field <= plans->spanCount) {
+    compared = std::min<uint32_t>(limit, plans->spans[field - 1].stop + 1u);
+  } else {
+    if (plans->spansCut) return false;
+    compared = plans->copyLength;
+  }
+  if (std::memcmp(text, plans->copy, compared) != 0) {
+    // Another record, or one the caller changed: split it afresh.
+    if (!SplitRecord(cursor, plans, text, limit)) return false;
+    return SpanStart(cursor, text, field, limit, start, present, stop);
+  }
+  if (field <= plans->spanCount) {
+    const FieldSpan& s = plans->spans[field - 1];
+    *start = s.start;
+    *stop = s.stop;
+    *present = true;
+  } else {
+    const FieldSpan& last = plans->spans[plans->spanCount - 1];
+    *start = last.stop;
+    *present = false;
+  }
+  return true;
+}
+
 // Where field `field` of `text` starts: from the get cache when it still
-// holds, else by a walk of the record. False when the record ends first;
-// the field is then blank.
+// holds, else from the spans or by a walk of the record. False when the
+// record ends first; the field is then blank. `stop` receives the field's
+// stop when the spans knew it (else stays limit + 1).
+template <Way kWay>
 bool FieldStart(TableCursor* cursor, char* text, uint16_t field, uint32_t limit, uint32_t* start,
-                uint16_t* blank) {
+                uint32_t* stop, uint16_t* blank) {
   bool present = true;
   if (GetCacheHolds(cursor, text, field, limit))
     *start = cursor->getOffset;
-  else
+  else if (field < 2)
+    *start = 0;
+  else if (kWay == Way::kWalk || !SpanStart(cursor, text, field, limit, start, &present, stop))
     present = cursor->csv ? LocateCsvField(cursor, text, field, limit, start)
-                          : LocateField(cursor, text, field, limit, start);
+                          : LocateField<kWay>(cursor, text, field, limit, start);
   cursor->getField = field;
   if (!present) {
     cursor->getOffset = static_cast<uint16_t>(*start);
@@ -227,17 +353,17 @@ bool FieldStart(TableCursor* cursor, char* text, uint16_t field, uint32_t limit,
 // Runs the field's converter over its `count` characters of text into
 // `value`. A physical value is the field's text in its length: a longer
 // text does not fit it.
-uint16_t ParseFieldText(TableCursor* cursor, const ResolvedField& f, const char* text, uint16_t count,
+uint16_t ParseFieldText(TableCursor* cursor, const PlanField& f, const char* text, uint16_t count,
                         void* value, uint16_t* blank) {
-  const uint16_t size = ValueSize(cursor, f);
+  const uint16_t size = f.valueSize;
   if (cursor->translationMode == 0 && count > size) return orm::kBadPosition;
-  if (!ConverterFits(cursor, f)) return orm::kValueTooWide;
-  std::memset(value, ' ', std::min(count, size));
-  const uint16_t code =
-      f.converter->parse(const_cast<char*>(text), value, count, ConverterExtra(cursor, *f.physical));
+  if (PlanRefusesValue(f)) return orm::kValueTooWide;
+  const uint16_t filled = std::min(count, size);
+  std::memset(value, ' ', filled);
+  const uint16_t code = f.converter->parse(const_cast<char*>(text), value, count, f.extra);
   if (code != orm::kOk && code != orm::kBlankField) return code;
   if (code == orm::kBlankField && blank != nullptr) {
-    std::memset(value, ' ', std::min(count, size));
+    std::memset(value, ' ', filled);
     *blank = 1;
   }
   return orm::kOk;
@@ -246,19 +372,20 @@ uint16_t ParseFieldText(TableCursor* cursor, const ResolvedField& f, const char*
 // Reads field `field` of `text` in the CSV dialect: the field's text, its
 // doubled delimiters reduced, is cut out into the cursor's field text
 // buffer, so the record image stays as it is.
-uint16_t CsvGetFieldIn(TableCursor* cursor, const ResolvedField& f, uint16_t field, char* text,
-                       uint32_t limit, void* value, uint16_t* blank) {
-  const orm::FieldDesc& d = *f.physical;
-  const bool isText = d.type == orm::kCharacter;
+template <Way kWay>
+uint16_t CsvGetFieldIn(TableCursor* cursor, const PlanField& f, uint16_t field, char* text, uint32_t limit,
+                       void* value, uint16_t* blank) {
+  const bool isText = f.isText;
   uint32_t start = 0;
-  if (!FieldStart(cursor, text, field, limit, &start, blank)) return orm::kOk;
+  uint32_t stop = limit + 1;
+  if (!FieldStart<kWay>(cursor, text, field, limit, &start, &stop, blank)) return orm::kOk;
   char* out = cursor->fieldText;
   const FieldText t = CsvField(cursor, text, start, limit, out, orm::kLongLineBuffer);
   cursor->getOffset = static_cast<uint16_t>(t.next);
   uint32_t s = 0;
   uint32_t e = std::min<uint32_t>(t.length, orm::kLongLineBuffer);
   if (isText) {
-    e = std::min<uint32_t>(e, d.length);
+    e = std::min<uint32_t>(e, f.length);
   } else {
     while (s < e && out[s] == ' ') ++s;
     while (e > s && out[e - 1] == ' ') --e;
@@ -273,9 +400,9 @@ uint16_t CsvGetFieldIn(TableCursor* cursor, const ResolvedField& f, uint16_t fie
   if (value == nullptr) return orm::kOk;
   if (isText && f.converter->parse == convert::ParseText) {
     // The text parse would drop trailing blanks.
-    const uint16_t size = ValueSize(cursor, f);
+    const uint16_t size = f.valueSize;
     if (cursor->translationMode == 0 && count > size) return orm::kBadPosition;
-    if (!ConverterFits(cursor, f)) return orm::kValueTooWide;
+    if (PlanRefusesValue(f)) return orm::kValueTooWide;
     const uint16_t kept = std::min<uint16_t>(count, size > 0 ? static_cast<uint16_t>(size - 1) : 0);
     std::memcpy(value, out + s, kept);
     static_cast<char*>(value)[kept] = '\0';
@@ -284,18 +411,18 @@ uint16_t CsvGetFieldIn(TableCursor* cursor, const ResolvedField& f, uint16_t fie
   return ParseFieldText(cursor, f, out + s, count, value, blank);
 }
 
-// Reads field `field` of `text` (at most `limit` bytes).
-uint16_t GetFieldIn(TableCursor* cursor, uint16_t field, char* text, uint32_t limit, void* value,
-                    uint16_t* blank) {
-  ResolvedField f;
-  if (!ResolveForGet(cursor, field, &f)) return orm::kOutOfRange;
-  if (cursor->csv) return CsvGetFieldIn(cursor, f, field, text, limit, value, blank);
-  const orm::FieldDesc& d = *f.physical;
-  const bool isText = d.type == orm::kCharacter;
+// Reads field `field` (resolved as `f`) of `text` (at most `limit` bytes).
+template <Way kWay>
+uint16_t GetResolvedIn(TableCursor* cursor, const PlanField& f, uint16_t field, char* text, uint32_t limit,
+                       void* value, uint16_t* blank) {
+  if (cursor->csv) return CsvGetFieldIn<kWay>(cursor, f, field, text, limit, value, blank);
+  const bool isText = f.isText;
+  const char delimiter = cursor->delimiter;
 
   uint32_t start = 0;
-  if (!FieldStart(cursor, text, field, limit, &start, blank)) return orm::kOk;
-  const uint32_t end = FieldEnd(cursor, text, start, limit);
+  uint32_t end = limit + 1;
+  if (!FieldStart<kWay>(cursor, text, field, limit, &start, &end, blank)) return orm::kOk;
+  if (end > limit) end = EndOf<kWay>(cursor, text, start, limit);
   cursor->getOffset = static_cast<uint16_t>(StopsAtSeparator(cursor, text, end, limit) ? end + 1 : end);
 
   // Cut the text out of the field: leading blanks of a text, the enclosing
@@ -304,10 +431,10 @@ uint16_t GetFieldIn(TableCursor* cursor, uint16_t field, char* text, uint32_t li
   uint32_t e = end;
   if (isText)
     while (s < e && text[s] == ' ') ++s;
-  if (cursor->delimiter != 0 && s < e && text[s] == cursor->delimiter) ++s;
-  if (cursor->delimiter != 0 && e > s && text[e - 1] == cursor->delimiter) --e;
+  if (delimiter != 0 && s < e && text[s] == delimiter) ++s;
+  if (delimiter != 0 && e > s && text[e - 1] == delimiter) --e;
   if (isText)
-    e = std::min<uint32_t>(e, s + d.length);
+    e = std::min<uint32_t>(e, s + f.length);
   else
     while (e > s && text[e - 1] == ' ') --e;
   const auto count = static_cast<uint16_t>(e - s);
@@ -320,6 +447,33 @@ uint16_t GetFieldIn(TableCursor* cursor, uint16_t field, char* text, uint32_t li
   if (blank != nullptr) *blank = 0;
   if (value == nullptr) return orm::kOk;
   return ParseFieldText(cursor, f, text + s, count, value, blank);
+}
+
+// Reads field `field` of `text` by today's walk, the field resolved afresh.
+uint16_t WalkGetFieldIn(TableCursor* cursor, uint16_t field, char* text, uint32_t limit, void* value,
+                        uint16_t* blank) {
+  ResolvedField r;
+  if (!ResolveForGet(cursor, field, &r)) return orm::kOutOfRange;
+  const PlanField f = FieldOf(cursor, r);
+  return GetResolvedIn<Way::kWalk>(cursor, f, field, text, limit, value, blank);
+}
+
+// Reads field `field` of `text` (at most `limit` bytes): through the plan
+// and the spans, or, while a record is rebuilt (table field numbers) or
+// without a plan, by the walk.
+uint16_t GetFieldIn(TableCursor* cursor, uint16_t field, char* text, uint32_t limit, void* value,
+                    uint16_t* blank) {
+  if (!cursor->rebuilding) {
+    if (const ModePlan* plan = ActivePlan(cursor)) {
+      const PlanField* f = PlannedField(plan, field);
+      if (f == nullptr) return orm::kOutOfRange;
+      return GetResolvedIn<Way::kPlanned>(cursor, *f, field, text, limit, value, blank);
+    }
+  }
+  ResolvedField r;
+  if (!ResolveForGet(cursor, field, &r)) return orm::kOutOfRange;
+  const PlanField f = FieldOf(cursor, r);
+  return GetResolvedIn<Way::kPlanned>(cursor, f, field, text, limit, value, blank);
 }
 
 // True when the value is a text whose every character is blank: a
@@ -355,7 +509,8 @@ uint16_t CheckText(const TableCursor* cursor, const char* text, uint16_t length)
 
 // Writes field `field` into `record` (at most `limit` bytes) and ends the
 // line after it. A refused value leaves the record as it was before.
-uint16_t PutFieldIn(TableCursor* cursor, uint16_t field, char* record, uint32_t limit, const void* value) {
+uint16_t PutFieldByWalk(TableCursor* cursor, uint16_t field, char* record, uint32_t limit,
+                        const void* value) {
   ResolvedField f;
   if (!ResolveField(cursor, field, &f)) return orm::kOutOfRange;
   const orm::FieldDesc& d = *f.physical;
@@ -382,7 +537,7 @@ uint16_t PutFieldIn(TableCursor* cursor, uint16_t field, char* record, uint32_t 
         end = t.more ? t.next - 1 : t.next;
         more = t.more;
       } else {
-        end = FieldEnd(cursor, record, at, limit);
+        end = FieldEndByBytes(cursor, record, at, limit);
         more = StopsAtSeparator(cursor, record, end, limit);
       }
       if (k == field - 1 || !more) {
@@ -459,6 +614,148 @@ uint16_t PutFieldIn(TableCursor* cursor, uint16_t field, char* record, uint32_t 
   return orm::kOk;
 }
 
+// True when one of the `count` bytes at `text` is `c`; `room` bytes from
+// `text` may be read.
+bool HasByte(const char* text, uint32_t count, uint32_t room, char c) {
+#if defined(__SSE2__)
+  if (count <= 16 && room >= 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text));
+    const auto mask = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(c))));
+    return (mask & ((1u << count) - 1u)) != 0;
+  }
+#endif
+  (void)room;
+  return std::memchr(text, c, count) != nullptr;
+}
+
+// The put of field `field`, planned as `f`: as PutFieldByWalk, with each
+// value's text measured once and searched once.
+uint16_t PutPlannedIn(TableCursor* cursor, const PlanField& f, uint16_t field, char* record, uint32_t limit,
+                      const void* value) {
+  const bool isText = f.isText;
+  const char delimiter = cursor->delimiter;
+  const char separator = cursor->separator;
+  const auto* text = static_cast<const char*>(value);
+  if (text != nullptr && PlanRefusesValue(f)) return orm::kValueTooWide;
+
+  // Where field n - 1 ends, as PutFieldByWalk finds it.
+  uint32_t p = 0;
+  uint16_t missing = 0;
+  if (PutCacheHolds(cursor, record, field, limit)) {
+    p = cursor->putOffset;
+  } else if (field > 1) {
+    uint32_t at = 0;
+    uint16_t k = 1;
+    for (;;) {
+      uint32_t end = 0;
+      bool more = false;
+      if (cursor->csv) {
+        const FieldText t = CsvField(cursor, record, at, limit, nullptr, 0);
+        end = t.more ? t.next - 1 : t.next;
+        more = t.more;
+      } else {
+        end = FieldEnd(cursor, record, at, limit);
+        more = StopsAtSeparator(cursor, record, end, limit);
+      }
+      if (k == field - 1 || !more) {
+        p = end;
+        break;
+      }
+      at = end + 1;
+      ++k;
+    }
+    missing = static_cast<uint16_t>(field - 1 - k);
+  }
+
+  // A text's length up to its NUL, taken once: the blank test, the checks
+  // and the write use it.
+  bool empty = text == nullptr;
+  uint16_t length = 0;
+  if (!empty) {
+    if (isText) {
+      length = static_cast<uint16_t>(strnlen(text, f.length));
+      empty = cursor->csv ? length == 0 : AllBlank(text, length);
+    } else {
+      empty = cursor->translationMode == 0 && AllBlank(text, f.length);
+      length = f.width;
+    }
+  }
+  bool enclose = false;
+  uint32_t doubled = 0;  // delimiters of a CSV text, written twice
+  if (!empty) {
+    enclose = delimiter != 0 && (isText || cursor->quoteAll);
+    if (isText) {
+      // Only a text holding a separator or a line end can be refused.
+      if (FirstStop(text, 0, length, separator) != length) {
+        const uint16_t code = CheckText(cursor, text, length);
+        if (code != orm::kOk) return code;
+      }
+      if (cursor->csv && enclose) doubled = static_cast<uint32_t>(std::count(text, text + length, delimiter));
+    }
+  } else {
+    length = 0;
+  }
+  const uint32_t needed = missing + (field > 1 ? 1u : 0u) + (enclose ? 2u : 0u) + length + doubled + 2u;
+  if (p + needed > limit) return orm::kNotPossible;
+
+  const uint32_t before = p;
+  for (uint16_t i = 0; i < missing; ++i) record[p++] = separator;
+  if (field > 1) record[p++] = separator;
+  if (!empty) {
+    if (enclose) record[p++] = delimiter;
+    uint16_t code = f.converter->format(const_cast<char*>(text), record + p, length, f.decimals);
+    // A number's text that holds the separator (a decimal comma in a comma
+    // separated table) would split when read back undelimited.
+    if (code == orm::kOk && !enclose && !isText && separator != 0 &&
+        HasByte(record + p, length, limit - p, separator))
+      code = orm::kTextReadsBack;
+    if (code != orm::kOk) {
+      // The line ends where it ended before, so the put can be made again.
+      record[before] = '\r';
+      record[before + 1] = '\n';
+      cursor->putField = static_cast<uint16_t>(field - 1);
+      cursor->putOffset = static_cast<uint16_t>(before);
+      return code;
+    }
+    uint32_t e = p + length;
+    if (doubled != 0) {
+      // Each delimiter of the text written twice, working from the end.
+      uint32_t to = e + doubled;
+      for (uint32_t from = e; from > p;) {
+        const char c = record[--from];
+        record[--to] = c;
+        if (c == delimiter) record[--to] = c;
+      }
+      e += doubled;
+    }
+    if (!(cursor->csv && isText))
+      while (e > p && record[e - 1] == ' ') --e;
+    if (!isText) {
+      uint32_t s = p;
+      while (s < e && record[s] == ' ') ++s;
+      if (s != p) std::memmove(record + p, record + s, e - s);
+      e = p + (e - s);
+    }
+    p = e;
+    if (enclose) record[p++] = delimiter;
+  }
+  cursor->putField = field;
+  cursor->putOffset = static_cast<uint16_t>(p);
+  record[p] = '\r';
+  record[p + 1] = '\n';
+  return orm::kOk;
+}
+
+// Writes field `field` into `record` (at most `limit` bytes) through the
+// plan, or without one as PutFieldByWalk does.
+uint16_t PutFieldIn(TableCursor* cursor, uint16_t field, char* record, uint32_t limit, const void* value) {
+  if (const ModePlan* plan = ActivePlan(cursor)) {
+    const PlanField* f = PlannedField(plan, field);
+    if (f == nullptr) return orm::kOutOfRange;
+    return PutPlannedIn(cursor, *f, field, record, limit, value);
+  }
+  return PutFieldByWalk(cursor, field, record, limit, value);
+}
 // The text of table field `field` of the line as a plain read parses it:
 // the enclosing delimiters and trailing blanks cut off (in the CSV dialect
 // also leading blanks, and doubled delimiters reduced into the field text
@@ -600,6 +897,7 @@ void ResetFieldCaches(TableCursor* cursor) {
   cursor->getOffset = 0;
   cursor->putField = 0;
   cursor->putOffset = 0;
+  ForgetSpans(cursor);
 }
 
 uint16_t DelimitedGetField(TableCursor* cursor, uint16_t field, void* record, void* value, uint16_t* blank) {
@@ -610,6 +908,17 @@ uint16_t DelimitedGetField(TableCursor* cursor, uint16_t field, void* record, vo
 uint16_t DelimitedPutField(TableCursor* cursor, uint16_t field, void* record, const void* value) {
   if (record == nullptr) return orm::kInvalidArgument;
   return PutFieldIn(cursor, field, static_cast<char*>(record), RecordImageLength(cursor), value);
+}
+
+uint16_t DelimitedGetFieldByWalk(TableCursor* cursor, uint16_t field, void* record, void* value,
+                                 uint16_t* blank) {
+  if (record == nullptr) return orm::kInvalidArgument;
+  return WalkGetFieldIn(cursor, field, static_cast<char*>(record), RecordImageLength(cursor), value, blank);
+}
+
+uint16_t DelimitedPutFieldByWalk(TableCursor* cursor, uint16_t field, void* record, const void* value) {
+  if (record == nullptr) return orm::kInvalidArgument;
+  return PutFieldByWalk(cursor, field, static_cast<char*>(record), RecordImageLength(cursor), value);
 }
 
 uint16_t RebuildRecord(TableCursor* cursor, void* output, const char* line, uint16_t lineLength) {
