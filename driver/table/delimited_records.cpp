@@ -84,14 +84,16 @@ uint32_t FieldEndByBytes(const TableCursor* cursor, const char* text, uint32_t a
 }
 
 // The same, sixteen bytes at a time.
-uint32_t FieldEnd(const TableCursor* cursor, const char* text, uint32_t at, uint32_t limit) {
+[[gnu::always_inline]] inline uint32_t FieldEnd(const TableCursor* cursor, const char* text, uint32_t at,
+                                                uint32_t limit) {
   const char delimiter = cursor->delimiter;
   if (delimiter != 0 && at < limit && text[at] == delimiter)
     return DelimitedStop(text, at, limit, cursor->separator, delimiter);
   return FirstStop(text, at, limit, cursor->separator);
 }
 
-bool StopsAtSeparator(const TableCursor* cursor, const char* text, uint32_t end, uint32_t limit) {
+[[gnu::always_inline]] inline bool StopsAtSeparator(const TableCursor* cursor, const char* text, uint32_t end,
+                                                    uint32_t limit) {
   return end < limit && cursor->separator != 0 && text[end] == cursor->separator;
 }
 
@@ -101,7 +103,8 @@ bool StopsAtSeparator(const TableCursor* cursor, const char* text, uint32_t end,
 enum class Way { kPlanned, kWalk };
 
 template <Way kWay>
-uint32_t EndOf(const TableCursor* cursor, const char* text, uint32_t at, uint32_t limit) {
+[[gnu::always_inline]] inline uint32_t EndOf(const TableCursor* cursor, const char* text, uint32_t at,
+                                             uint32_t limit) {
   return kWay == Way::kWalk ? FieldEndByBytes(cursor, text, at, limit) : FieldEnd(cursor, text, at, limit);
 }
 
@@ -224,7 +227,8 @@ PlanField FieldOf(const TableCursor* cursor, const ResolvedField& f) {
 
 // True when the get cache still describes `text`: it points just after a
 // separator or at the end of the record.
-bool GetCacheHolds(const TableCursor* cursor, const char* text, uint16_t field, uint32_t limit) {
+[[gnu::always_inline]] inline bool GetCacheHolds(const TableCursor* cursor, const char* text, uint16_t field,
+                                                 uint32_t limit) {
   const uint32_t at = cursor->getOffset;
   if (field < 2 || cursor->getField != field - 1 || at == 0 || at > limit) return false;
   return text[at - 1] == cursor->separator || (at < limit && IsLineEnd(text[at]));
@@ -236,6 +240,25 @@ bool PutCacheHolds(const TableCursor* cursor, const char* record, uint16_t field
   const uint32_t at = cursor->putOffset;
   if (field < 2 || cursor->putField != field - 1 || at + 2 > limit) return false;
   return record[at] == '\r' && record[at + 1] == '\n';
+}
+
+// Sets `count` bytes at `out` to blanks, with a few stores for the short
+// counts of a field's value.
+[[gnu::always_inline]] inline void FillBlanks(void* out, uint32_t count) {
+  auto* p = static_cast<char*>(out);
+  constexpr uint64_t kBlanks8 = 0x2020202020202020ULL;
+  constexpr uint32_t kBlanks4 = 0x20202020U;
+  if (count >= 8 && count <= 16) {
+    std::memcpy(p, &kBlanks8, 8);
+    std::memcpy(p + count - 8, &kBlanks8, 8);
+  } else if (count >= 4 && count < 8) {
+    std::memcpy(p, &kBlanks4, 4);
+    std::memcpy(p + count - 4, &kBlanks4, 4);
+  } else if (count < 4) {
+    for (uint32_t i = 0; i < count; ++i) p[i] = ' ';
+  } else {
+    std::memset(p, ' ', count);
+  }
 }
 
 bool AllBlank(const char* text, uint32_t count) {
@@ -332,8 +355,8 @@ bool SpanStart(TableCursor* cursor, const char* text, uint16_t field, uint32_t l
 // record ends first; the field is then blank. `stop` receives the field's
 // stop when the spans knew it (else stays limit + 1).
 template <Way kWay>
-bool FieldStart(TableCursor* cursor, char* text, uint16_t field, uint32_t limit, uint32_t* start,
-                uint32_t* stop, uint16_t* blank) {
+[[gnu::always_inline]] inline bool FieldStart(TableCursor* cursor, char* text, uint16_t field, uint32_t limit,
+                                              uint32_t* start, uint32_t* stop, uint16_t* blank) {
   bool present = true;
   if (GetCacheHolds(cursor, text, field, limit))
     *start = cursor->getOffset;
@@ -353,17 +376,18 @@ bool FieldStart(TableCursor* cursor, char* text, uint16_t field, uint32_t limit,
 // Runs the field's converter over its `count` characters of text into
 // `value`. A physical value is the field's text in its length: a longer
 // text does not fit it.
-uint16_t ParseFieldText(TableCursor* cursor, const PlanField& f, const char* text, uint16_t count,
-                        void* value, uint16_t* blank) {
+[[gnu::always_inline]] inline uint16_t ParseFieldText(TableCursor* cursor, const PlanField& f,
+                                                      const char* text, uint16_t count, void* value,
+                                                      uint16_t* blank) {
   const uint16_t size = f.valueSize;
   if (cursor->translationMode == 0 && count > size) return orm::kBadPosition;
   if (PlanRefusesValue(f)) return orm::kValueTooWide;
   const uint16_t filled = std::min(count, size);
-  std::memset(value, ' ', filled);
+  FillBlanks(value, filled);
   const uint16_t code = f.converter->parse(const_cast<char*>(text), value, count, f.extra);
   if (code != orm::kOk && code != orm::kBlankField) return code;
   if (code == orm::kBlankField && blank != nullptr) {
-    std::memset(value, ' ', filled);
+    FillBlanks(value, filled);
     *blank = 1;
   }
   return orm::kOk;
@@ -413,8 +437,9 @@ uint16_t CsvGetFieldIn(TableCursor* cursor, const PlanField& f, uint16_t field, 
 
 // Reads field `field` (resolved as `f`) of `text` (at most `limit` bytes).
 template <Way kWay>
-uint16_t GetResolvedIn(TableCursor* cursor, const PlanField& f, uint16_t field, char* text, uint32_t limit,
-                       void* value, uint16_t* blank) {
+[[gnu::always_inline]] inline uint16_t GetResolvedIn(TableCursor* cursor, const PlanField& f, uint16_t field,
+                                                     char* text, uint32_t limit, void* value,
+                                                     uint16_t* blank) {
   if (cursor->csv) return CsvGetFieldIn<kWay>(cursor, f, field, text, limit, value, blank);
   const bool isText = f.isText;
   const char delimiter = cursor->delimiter;
@@ -460,20 +485,22 @@ uint16_t WalkGetFieldIn(TableCursor* cursor, uint16_t field, char* text, uint32_
 
 // Reads field `field` of `text` (at most `limit` bytes): through the plan
 // and the spans, or, while a record is rebuilt (table field numbers) or
-// without a plan, by the walk.
-uint16_t GetFieldIn(TableCursor* cursor, uint16_t field, char* text, uint32_t limit, void* value,
-                    uint16_t* blank) {
-  if (!cursor->rebuilding) {
-    if (const ModePlan* plan = ActivePlan(cursor)) {
-      const PlanField* f = PlannedField(plan, field);
-      if (f == nullptr) return orm::kOutOfRange;
-      return GetResolvedIn<Way::kPlanned>(cursor, *f, field, text, limit, value, blank);
-    }
+// without a plan, with the field resolved afresh.
+[[gnu::always_inline]] inline uint16_t GetFieldIn(TableCursor* cursor, uint16_t field, char* text,
+                                                  uint32_t limit, void* value, uint16_t* blank) {
+  const PlanField* f = nullptr;
+  PlanField resolved;
+  const ModePlan* plan = cursor->rebuilding ? nullptr : ActivePlan(cursor);
+  if (plan != nullptr) {
+    f = PlannedField(plan, field);
+    if (f == nullptr) return orm::kOutOfRange;
+  } else {
+    ResolvedField r;
+    if (!ResolveForGet(cursor, field, &r)) return orm::kOutOfRange;
+    resolved = FieldOf(cursor, r);
+    f = &resolved;
   }
-  ResolvedField r;
-  if (!ResolveForGet(cursor, field, &r)) return orm::kOutOfRange;
-  const PlanField f = FieldOf(cursor, r);
-  return GetResolvedIn<Way::kPlanned>(cursor, f, field, text, limit, value, blank);
+  return GetResolvedIn<Way::kPlanned>(cursor, *f, field, text, limit, value, blank);
 }
 
 // True when the value is a text whose every character is blank: a
@@ -630,8 +657,8 @@ bool HasByte(const char* text, uint32_t count, uint32_t room, char c) {
 
 // The put of field `field`, planned as `f`: as PutFieldByWalk, with each
 // value's text measured once and searched once.
-uint16_t PutPlannedIn(TableCursor* cursor, const PlanField& f, uint16_t field, char* record, uint32_t limit,
-                      const void* value) {
+[[gnu::always_inline]] inline uint16_t PutPlannedIn(TableCursor* cursor, const PlanField& f, uint16_t field,
+                                                    char* record, uint32_t limit, const void* value) {
   const bool isText = f.isText;
   const char delimiter = cursor->delimiter;
   const char separator = cursor->separator;
@@ -748,7 +775,8 @@ uint16_t PutPlannedIn(TableCursor* cursor, const PlanField& f, uint16_t field, c
 
 // Writes field `field` into `record` (at most `limit` bytes) through the
 // plan, or without one as PutFieldByWalk does.
-uint16_t PutFieldIn(TableCursor* cursor, uint16_t field, char* record, uint32_t limit, const void* value) {
+[[gnu::always_inline]] inline uint16_t PutFieldIn(TableCursor* cursor, uint16_t field, char* record,
+                                                  uint32_t limit, const void* value) {
   if (const ModePlan* plan = ActivePlan(cursor)) {
     const PlanField* f = PlannedField(plan, field);
     if (f == nullptr) return orm::kOutOfRange;
@@ -908,6 +936,29 @@ uint16_t DelimitedGetField(TableCursor* cursor, uint16_t field, void* record, vo
 uint16_t DelimitedPutField(TableCursor* cursor, uint16_t field, void* record, const void* value) {
   if (record == nullptr) return orm::kInvalidArgument;
   return PutFieldIn(cursor, field, static_cast<char*>(record), RecordImageLength(cursor), value);
+}
+
+uint16_t GetFieldEntry(orm::CursorObject* cursor, uint16_t field, void* record, void* value,
+                       uint16_t* blank) {
+  if (record == nullptr || (value == nullptr && blank == nullptr)) return orm::kInvalidArgument;
+  TableCursor* table = cursor->tableCursor;
+  if (table == nullptr) return orm::kBadPosition;
+  const auto get = table->ops->getField;
+  if (get == DelimitedGetField)
+    return GetFieldIn(table, field, static_cast<char*>(record), RecordImageLength(table), value, blank);
+  if (get == FixedGetField) return FixedGetField(table, field, record, value, blank);
+  return get(table, field, record, value, blank);
+}
+
+uint16_t PutFieldEntry(orm::CursorObject* cursor, uint16_t field, void* record, const void* value) {
+  if (record == nullptr) return orm::kInvalidArgument;
+  TableCursor* table = cursor->tableCursor;
+  if (table == nullptr) return orm::kBadPosition;
+  const auto put = table->ops->putField;
+  if (put == DelimitedPutField)
+    return PutFieldIn(table, field, static_cast<char*>(record), RecordImageLength(table), value);
+  if (put == FixedPutField) return FixedPutField(table, field, record, value);
+  return put(table, field, record, value);
 }
 
 uint16_t DelimitedGetFieldByWalk(TableCursor* cursor, uint16_t field, void* record, void* value,

@@ -18,7 +18,8 @@ inline bool IsLineEndByte(char c) {
 
 // The first byte of text[at, limit) that is the separator or a line end
 // (CR, LF, NUL); limit when there is none.
-inline uint32_t FirstStop(const char* text, uint32_t at, uint32_t limit, char separator) {
+[[gnu::always_inline]] inline uint32_t FirstStop(const char* text, uint32_t at, uint32_t limit,
+                                                 char separator) {
   uint32_t i = at;
 #if defined(__SSE2__)
   const __m128i sep = _mm_set1_epi8(separator);
