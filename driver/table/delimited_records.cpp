@@ -641,18 +641,13 @@ uint16_t PutFieldByWalk(TableCursor* cursor, uint16_t field, char* record, uint3
   return orm::kOk;
 }
 
-// True when one of the `count` bytes at `text` is `c`; `room` bytes from
-// `text` may be read.
-bool HasByte(const char* text, uint32_t count, uint32_t room, char c) {
-#if defined(__SSE2__)
-  if (count <= 16 && room >= 16) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text));
-    const auto mask = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(c))));
-    return (mask & ((1u << count) - 1u)) != 0;
-  }
-#endif
-  (void)room;
-  return std::memchr(text, c, count) != nullptr;
+// True when one of the `count` bytes at `text` is `c`. Byte by byte: the
+// bytes were just written, and a wider load over them would wait for the
+// stores.
+bool HasByte(const char* text, uint32_t count, char c) {
+  for (uint32_t i = 0; i < count; ++i)
+    if (text[i] == c) return true;
+  return false;
 }
 
 // The put of field `field`, planned as `f`: as PutFieldByWalk, with each
@@ -733,8 +728,7 @@ bool HasByte(const char* text, uint32_t count, uint32_t room, char c) {
     uint16_t code = f.converter->format(const_cast<char*>(text), record + p, length, f.decimals);
     // A number's text that holds the separator (a decimal comma in a comma
     // separated table) would split when read back undelimited.
-    if (code == orm::kOk && !enclose && !isText && separator != 0 &&
-        HasByte(record + p, length, limit - p, separator))
+    if (code == orm::kOk && !enclose && !isText && separator != 0 && HasByte(record + p, length, separator))
       code = orm::kTextReadsBack;
     if (code != orm::kOk) {
       // The line ends where it ended before, so the put can be made again.
