@@ -474,23 +474,12 @@ template <Way kWay>
   return ParseFieldText(cursor, f, text + s, count, value, blank);
 }
 
-// Reads field `field` of `text` by today's walk, the field resolved afresh.
-uint16_t WalkGetFieldIn(TableCursor* cursor, uint16_t field, char* text, uint32_t limit, void* value,
-                        uint16_t* blank) {
-  ResolvedField r;
-  if (!ResolveForGet(cursor, field, &r)) return orm::kOutOfRange;
-  const PlanField f = FieldOf(cursor, r);
-  return GetResolvedIn<Way::kWalk>(cursor, f, field, text, limit, value, blank);
-}
-
-// Reads field `field` of `text` (at most `limit` bytes): through the plan
-// and the spans, or, while a record is rebuilt (table field numbers) or
-// without a plan, with the field resolved afresh.
+template <Way kWay = Way::kPlanned>
 [[gnu::always_inline]] inline uint16_t GetFieldIn(TableCursor* cursor, uint16_t field, char* text,
                                                   uint32_t limit, void* value, uint16_t* blank) {
   const PlanField* f = nullptr;
   PlanField resolved;
-  const ModePlan* plan = cursor->rebuilding ? nullptr : ActivePlan(cursor);
+  const ModePlan* plan = kWay == Way::kWalk || cursor->rebuilding ? nullptr : ActivePlan(cursor);
   if (plan != nullptr) {
     f = PlannedField(plan, field);
     if (f == nullptr) return orm::kOutOfRange;
@@ -500,7 +489,7 @@ uint16_t WalkGetFieldIn(TableCursor* cursor, uint16_t field, char* text, uint32_
     resolved = FieldOf(cursor, r);
     f = &resolved;
   }
-  return GetResolvedIn<Way::kPlanned>(cursor, *f, field, text, limit, value, blank);
+  return GetResolvedIn<kWay>(cursor, *f, field, text, limit, value, blank);
 }
 
 // True when the value is a text whose every character is blank: a
@@ -958,7 +947,8 @@ uint16_t PutFieldEntry(orm::CursorObject* cursor, uint16_t field, void* record, 
 uint16_t DelimitedGetFieldByWalk(TableCursor* cursor, uint16_t field, void* record, void* value,
                                  uint16_t* blank) {
   if (record == nullptr) return orm::kInvalidArgument;
-  return WalkGetFieldIn(cursor, field, static_cast<char*>(record), RecordImageLength(cursor), value, blank);
+  return GetFieldIn<Way::kWalk>(cursor, field, static_cast<char*>(record), RecordImageLength(cursor), value,
+                                blank);
 }
 
 uint16_t DelimitedPutFieldByWalk(TableCursor* cursor, uint16_t field, void* record, const void* value) {
@@ -966,7 +956,10 @@ uint16_t DelimitedPutFieldByWalk(TableCursor* cursor, uint16_t field, void* reco
   return PutFieldByWalk(cursor, field, static_cast<char*>(record), RecordImageLength(cursor), value);
 }
 
-uint16_t RebuildRecord(TableCursor* cursor, void* output, const char* line, uint16_t lineLength) {
+namespace {
+
+template <Way kWay>
+uint16_t Rebuild(TableCursor* cursor, void* output, const char* line, uint16_t lineLength) {
   char* scratch = cursor->scratchRecord;
   // The scratch record takes the record image and then each value in turn;
   // a layout whose values it cannot hold is refused rather than overrun.
@@ -992,7 +985,7 @@ uint16_t RebuildRecord(TableCursor* cursor, void* output, const char* line, uint
       code = orm::kNotPossible;
       break;
     }
-    code = GetFieldIn(cursor, t, const_cast<char*>(line), lineLength, scratch, &blank);
+    code = GetFieldIn<kWay>(cursor, t, const_cast<char*>(line), lineLength, scratch, &blank);
     // A text the converter cannot read fails the get of that field, not the
     // read of the record: it keeps the line's own text, as the plain read
     // has it.
@@ -1006,13 +999,27 @@ uint16_t RebuildRecord(TableCursor* cursor, void* output, const char* line, uint
     if (!blank && resolved && f.physical->type != orm::kCharacter && !ValueReadsBack(cursor, f) &&
         PutLineText(cursor, i, t, output, line, lineLength) == orm::kOk)
       continue;
-    code = cursor->ops->putField(cursor, i, output, blank ? nullptr : scratch);
+    const void* value = blank ? nullptr : scratch;
+    if (kWay == Way::kWalk && cursor->ops->putField == DelimitedPutField)
+      code = DelimitedPutFieldByWalk(cursor, i, output, value);
+    else
+      code = cursor->ops->putField(cursor, i, output, value);
   }
 
   cursor->rebuilding = 0;
   ResetFieldCaches(cursor);
   if (mode != kLogicalMode) cursor->ops->setProperty(cursor, kPropTranslationMode, mode, 0);
   return code;
+}
+
+}  // namespace
+
+uint16_t RebuildRecord(TableCursor* cursor, void* output, const char* line, uint16_t lineLength) {
+  return Rebuild<Way::kPlanned>(cursor, output, line, lineLength);
+}
+
+uint16_t RebuildRecordByWalk(TableCursor* cursor, void* output, const char* line, uint16_t lineLength) {
+  return Rebuild<Way::kWalk>(cursor, output, line, lineLength);
 }
 
 }  // namespace table

@@ -43,6 +43,9 @@ uint16_t DelimitedPutFieldByWalk(orm::TableCursor* cursor, uint16_t field, void*
 // first failure is the result; kNotPossible when the scratch record cannot
 // hold the record image or a value.
 uint16_t RebuildRecord(orm::TableCursor* cursor, void* output, const char* line, uint16_t lineLength);
+// The same with every field found by the walk and written without the
+// field plan, as the plain path that the planned one must agree with.
+uint16_t RebuildRecordByWalk(orm::TableCursor* cursor, void* output, const char* line, uint16_t lineLength);
 
 // A field cut out of a delimited text.
 struct FieldText {
