@@ -71,6 +71,9 @@ struct FieldPlans {
   uint16_t spanCount;   // fields found
   uint16_t spansValid;  // 1 while the spans stand for the last split
   uint16_t spansCut;    // the record had more fields than spanCapacity
+  char spanDelimiter;   // the dialect the record was split in
+  char spanSeparator;
+  uint16_t spanCsv;
 };
 
 // The plan for the cursor's current view and mode, built when it has none;

@@ -306,6 +306,9 @@ bool SplitRecord(TableCursor* cursor, FieldPlans* plans, const char* text, uint3
   std::memcpy(plans->copy, text, length);
   plans->copyLength = length;
   plans->spanLimit = limit;
+  plans->spanDelimiter = cursor->delimiter;
+  plans->spanSeparator = cursor->separator;
+  plans->spanCsv = cursor->csv;
   plans->spanCount = n;
   plans->spansValid = 1;
   return true;
@@ -320,7 +323,8 @@ bool SpanStart(TableCursor* cursor, const char* text, uint16_t field, uint32_t l
                bool* present, uint32_t* stop) {
   FieldPlans* plans = cursor->fieldPlans;
   if (plans == nullptr || !SpansServe(cursor)) return false;
-  if (!plans->spansValid || plans->spanLimit != limit) {
+  if (!plans->spansValid || plans->spanLimit != limit || plans->spanDelimiter != cursor->delimiter ||
+      plans->spanSeparator != cursor->separator || plans->spanCsv != cursor->csv) {
     if (!SplitRecord(cursor, plans, text, limit)) return false;
   }
   // The walk to field n and the field's own stop look at the bytes up to

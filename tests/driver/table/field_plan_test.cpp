@@ -38,7 +38,6 @@ struct Table {
   bool lf;      // lines end in LF alone
 };
 
-const char* const kFieldNames[] = {"ID", "NAME", "AMOUNT", "WHEN", "OK", "COUNT", "NOTE", "AT"};
 
 std::string SchemaText(const Table& t) {
   std::string s = "[T]\r\nFiletype=Delimited\r\nDelimiter=\"\r\nSeparator=,\r\n";
