@@ -933,7 +933,7 @@ uint16_t GetFieldEntry(orm::CursorObject* cursor, uint16_t field, void* record, 
   const auto get = table->ops->getField;
   if (get == DelimitedGetField)
     return GetFieldIn(table, field, static_cast<char*>(record), RecordImageLength(table), value, blank);
-  if (get == FixedGetField) return FixedGetField(table, field, record, value, blank);
+  if (get == FixedGetField) return FixedGetPlanned(table, field, record, value, blank);
   return get(table, field, record, value, blank);
 }
 
@@ -944,7 +944,7 @@ uint16_t PutFieldEntry(orm::CursorObject* cursor, uint16_t field, void* record, 
   const auto put = table->ops->putField;
   if (put == DelimitedPutField)
     return PutFieldIn(table, field, static_cast<char*>(record), RecordImageLength(table), value);
-  if (put == FixedPutField) return FixedPutField(table, field, record, value);
+  if (put == FixedPutField) return FixedPutPlanned(table, field, record, value);
   return put(table, field, record, value);
 }
 
