@@ -1,4 +1,5 @@
-// Fields of delimited records, and the rebuild of a line field by field.
+// Reading fields of delimited records, the spans of a split record, and
+// the rebuild of a line field by field (the put is delimited_put.cpp).
 //
 // A field starts after the separator that ends the field before it. It is
 // delimited when its first character is the delimiter. In the flat
@@ -23,6 +24,7 @@
 #include "orm/result_codes.h"
 #include "orm/type_codes.h"
 #include "table/cursor_properties.h"
+#include "table/delimited_text.h"
 #include "table/field_scan.h"
 #include "table/fixed_records.h"
 #include "table/record_text.h"
@@ -33,132 +35,6 @@ namespace {
 using orm::TableCursor;
 
 constexpr uint16_t kLogicalMode = 2;
-
-bool IsLineEnd(char c) {
-  return c == '\r' || c == '\n' || c == '\0';
-}
-
-constexpr uint64_t kOnes = 0x0101010101010101ULL;
-constexpr uint64_t kHighs = 0x8080808080808080ULL;
-
-// True when one of the eight bytes of `word` may be `separator` or a line
-// end: a byte equal to the separator, or below 14 (CR, LF, NUL and some
-// other control characters, which the byte loop then tells apart).
-bool MayStop(uint64_t word, char separator) {
-  const uint64_t x = word ^ (kOnes * static_cast<unsigned char>(separator));
-  const uint64_t equal = (x - kOnes) & ~x & kHighs;
-  const uint64_t below = (word - kOnes * 14) & ~word & kHighs;
-  return (equal | below) != 0;
-}
-
-// Where the field starting at `at` stops: at the separator that ends it, at
-// a line end, or at `limit`. Byte by byte: the walk the fast path agrees
-// with.
-uint32_t FieldEndByBytes(const TableCursor* cursor, const char* text, uint32_t at, uint32_t limit) {
-  const char delimiter = cursor->delimiter;
-  const char separator = cursor->separator;
-  const bool quoted = delimiter != 0 && at < limit && text[at] == delimiter;
-  if (!quoted) {
-    // The first separator or line end; a NUL separator is a line end anyway.
-    // Eight bytes at a time are passed while none of them can be one.
-    uint32_t i = at;
-    for (; i + 8 <= limit; i += 8) {
-      uint64_t word;
-      std::memcpy(&word, text + i, sizeof word);
-      if (MayStop(word, separator)) break;
-    }
-    for (; i < limit; ++i) {
-      const char c = text[i];
-      if (c == separator || (static_cast<unsigned char>(c) <= '\r' && IsLineEnd(c))) return i;
-    }
-    return limit;
-  }
-  char previous = 0;
-  for (uint32_t i = at; i < limit; ++i) {
-    const char c = text[i];
-    if (IsLineEnd(c)) return i;
-    if (separator != 0 && c == separator && (!quoted || previous == delimiter)) return i;
-    previous = c;
-  }
-  return limit;
-}
-
-// The same, sixteen bytes at a time.
-[[gnu::always_inline]] inline uint32_t FieldEnd(const TableCursor* cursor, const char* text, uint32_t at,
-                                                uint32_t limit) {
-  const char delimiter = cursor->delimiter;
-  if (delimiter != 0 && at < limit && text[at] == delimiter)
-    return DelimitedStop(text, at, limit, cursor->separator, delimiter);
-  return FirstStop(text, at, limit, cursor->separator);
-}
-
-[[gnu::always_inline]] inline bool StopsAtSeparator(const TableCursor* cursor, const char* text, uint32_t end,
-                                                    uint32_t limit) {
-  return end < limit && cursor->separator != 0 && text[end] == cursor->separator;
-}
-
-// Which way a get finds its field: with the plan, the spans and the fast
-// scan, or by the walk of the record byte by byte (the fallback, and what
-// the fast way must agree with).
-enum class Way { kPlanned, kWalk };
-
-template <Way kWay>
-[[gnu::always_inline]] inline uint32_t EndOf(const TableCursor* cursor, const char* text, uint32_t at,
-                                             uint32_t limit) {
-  return kWay == Way::kWalk ? FieldEndByBytes(cursor, text, at, limit) : FieldEnd(cursor, text, at, limit);
-}
-
-// The start of field n (from 1), walking the n - 1 fields before it; false
-// when the record ends first (`*at` is then where it ends).
-template <Way kWay = Way::kPlanned>
-bool LocateField(const TableCursor* cursor, const char* text, uint16_t n, uint32_t limit, uint32_t* at) {
-  uint32_t start = 0;
-  for (uint16_t k = 1; k < n; ++k) {
-    const uint32_t end = EndOf<kWay>(cursor, text, start, limit);
-    if (!StopsAtSeparator(cursor, text, end, limit)) {
-      *at = end;
-      return false;
-    }
-    start = end + 1;
-  }
-  *at = start;
-  return true;
-}
-
-// The field starting at `at` in the CSV dialect.
-FieldText CsvField(const TableCursor* cursor, const char* text, uint32_t at, uint32_t limit, char* out,
-                   uint32_t room) {
-  const char delimiter = cursor->delimiter;
-  const char separator = cursor->separator;
-  FieldText f;
-  uint32_t i = at;
-  auto put = [&](char c) {
-    if (out != nullptr && f.length < room) out[f.length] = c;
-    ++f.length;
-  };
-  if (delimiter != 0 && i < limit && text[i] == delimiter) {
-    f.quoted = true;
-    for (++i; i < limit && text[i] != '\0'; ++i) {
-      if (text[i] != delimiter) {
-        put(text[i]);
-      } else if (i + 1 < limit && text[i + 1] == delimiter) {
-        put(delimiter);
-        ++i;
-      } else {
-        ++i;
-        break;
-      }
-    }
-  }
-  for (; i < limit; ++i) {
-    const char c = text[i];
-    if (IsLineEnd(c) || (separator != 0 && c == separator)) break;
-    put(c);
-  }
-  f.more = i < limit && separator != 0 && text[i] == separator;
-  f.next = f.more ? i + 1 : i;
-  return f;
-}
 
 // The field starting at `at` in the flat dialect: its text without the
 // enclosing delimiters (and, for names, without leading blanks).
@@ -179,21 +55,6 @@ FieldText FlatField(const TableCursor* cursor, const char* text, uint32_t at, ui
   f.more = StopsAtSeparator(cursor, text, end, limit);
   f.next = f.more ? end + 1 : end;
   return f;
-}
-
-// The start of field n (from 1) in the CSV dialect.
-bool LocateCsvField(const TableCursor* cursor, const char* text, uint16_t n, uint32_t limit, uint32_t* at) {
-  uint32_t start = 0;
-  for (uint16_t k = 1; k < n; ++k) {
-    const FieldText f = CsvField(cursor, text, start, limit, nullptr, 0);
-    if (!f.more) {
-      *at = f.next;
-      return false;
-    }
-    start = f.next;
-  }
-  *at = start;
-  return true;
 }
 
 // Field `field` resolved for get: while a record is rebuilt the number is a
@@ -223,48 +84,6 @@ PlanField FieldOf(const TableCursor* cursor, const ResolvedField& f) {
   p.isText = f.physical->type == orm::kCharacter ? 1 : 0;
   p.narrowDate = ConverterFits(cursor, f) ? 0 : 1;
   return p;
-}
-
-// True when the get cache still describes `text`: it points just after a
-// separator or at the end of the record.
-[[gnu::always_inline]] inline bool GetCacheHolds(const TableCursor* cursor, const char* text, uint16_t field,
-                                                 uint32_t limit) {
-  const uint32_t at = cursor->getOffset;
-  if (field < 2 || cursor->getField != field - 1 || at == 0 || at > limit) return false;
-  return text[at - 1] == cursor->separator || (at < limit && IsLineEnd(text[at]));
-}
-
-// True when the put cache still describes `record`: the line end the last
-// put wrote is still there.
-bool PutCacheHolds(const TableCursor* cursor, const char* record, uint16_t field, uint32_t limit) {
-  const uint32_t at = cursor->putOffset;
-  if (field < 2 || cursor->putField != field - 1 || at + 2 > limit) return false;
-  return record[at] == '\r' && record[at + 1] == '\n';
-}
-
-// Sets `count` bytes at `out` to blanks, with a few stores for the short
-// counts of a field's value.
-[[gnu::always_inline]] inline void FillBlanks(void* out, uint32_t count) {
-  auto* p = static_cast<char*>(out);
-  constexpr uint64_t kBlanks8 = 0x2020202020202020ULL;
-  constexpr uint32_t kBlanks4 = 0x20202020U;
-  if (count >= 8 && count <= 16) {
-    std::memcpy(p, &kBlanks8, 8);
-    std::memcpy(p + count - 8, &kBlanks8, 8);
-  } else if (count >= 4 && count < 8) {
-    std::memcpy(p, &kBlanks4, 4);
-    std::memcpy(p + count - 4, &kBlanks4, 4);
-  } else if (count < 4) {
-    for (uint32_t i = 0; i < count; ++i) p[i] = ' ';
-  } else {
-    std::memset(p, ' ', count);
-  }
-}
-
-bool AllBlank(const char* text, uint32_t count) {
-  for (uint32_t i = 0; i < count; ++i)
-    if (text[i] != ' ') return false;
-  return true;
 }
 
 // The spans of a split can stand for the cursor's records: a separator
@@ -496,281 +315,6 @@ template <Way kWay = Way::kPlanned>
   return GetResolvedIn<kWay>(cursor, *f, field, text, limit, value, blank);
 }
 
-// True when the value is a text whose every character is blank: a
-// CHARACTER value up to its NUL, and in physical mode any field's text. In
-// the CSV dialect a text's blanks are data: only an empty text is blank.
-bool BlankValue(const TableCursor* cursor, const orm::FieldDesc& d, const char* value) {
-  if (d.type == orm::kCharacter) {
-    const auto length = static_cast<uint32_t>(strnlen(value, d.length));
-    return cursor->csv ? length == 0 : AllBlank(value, length);
-  }
-  return cursor->translationMode == 0 && AllBlank(value, d.length);
-}
-
-// Whether a text of `length` characters can be written so that it reads
-// back the same: kOk, or the code that refuses it.
-uint16_t CheckText(const TableCursor* cursor, const char* text, uint16_t length) {
-  const char delimiter = cursor->delimiter;
-  const char separator = cursor->separator;
-  const bool quoting = delimiter != 0 && (cursor->csv != 0);
-  bool lineEnd = false;
-  bool splits = false;
-  for (uint16_t i = 0; i < length; ++i) {
-    const char c = text[i];
-    if (c == '\r' || c == '\n') lineEnd = true;
-    if (separator == 0 || c != separator) continue;
-    // Undelimited, a separator splits the text; in the flat dialect a
-    // separator right after a delimiter (the opening one included) ends it.
-    if (delimiter == 0 || (!quoting && (i == 0 || text[i - 1] == delimiter))) splits = true;
-  }
-  if (lineEnd && !quoting) return orm::kLineEndInText;
-  return splits ? orm::kTextReadsBack : orm::kOk;
-}
-
-// Writes field `field` into `record` (at most `limit` bytes) and ends the
-// line after it. A refused value leaves the record as it was before.
-uint16_t PutFieldByWalk(TableCursor* cursor, uint16_t field, char* record, uint32_t limit,
-                        const void* value) {
-  ResolvedField f;
-  if (!ResolveField(cursor, field, &f)) return orm::kOutOfRange;
-  const orm::FieldDesc& d = *f.physical;
-  const bool isText = d.type == orm::kCharacter;
-  const char delimiter = cursor->delimiter;
-  const auto* text = static_cast<const char*>(value);
-  if (text != nullptr && !ConverterFits(cursor, f)) return orm::kValueTooWide;
-
-  // Where field n - 1 ends. Without the cache the text already in the record
-  // is walked; fields missing before n are written empty, and fields after
-  // n - 1 are replaced.
-  uint32_t p = 0;
-  uint16_t missing = 0;
-  if (PutCacheHolds(cursor, record, field, limit)) {
-    p = cursor->putOffset;
-  } else if (field > 1) {
-    uint32_t at = 0;
-    uint16_t k = 1;
-    for (;;) {
-      uint32_t end = 0;
-      bool more = false;
-      if (cursor->csv) {
-        const FieldText t = CsvField(cursor, record, at, limit, nullptr, 0);
-        end = t.more ? t.next - 1 : t.next;
-        more = t.more;
-      } else {
-        end = FieldEndByBytes(cursor, record, at, limit);
-        more = StopsAtSeparator(cursor, record, end, limit);
-      }
-      if (k == field - 1 || !more) {
-        p = end;
-        break;
-      }
-      at = end + 1;
-      ++k;
-    }
-    missing = static_cast<uint16_t>(field - 1 - k);
-  }
-
-  const bool empty = text == nullptr || BlankValue(cursor, d, text);
-  bool enclose = false;
-  uint16_t length = 0;
-  uint32_t doubled = 0;  // delimiters of a CSV text, written twice
-  if (!empty) {
-    enclose = delimiter != 0 && (isText || cursor->quoteAll);
-    length = isText ? static_cast<uint16_t>(strnlen(text, d.length)) : d.units1.get();
-    if (isText) {
-      const uint16_t code = CheckText(cursor, text, length);
-      if (code != orm::kOk) return code;
-      if (cursor->csv && enclose) doubled = static_cast<uint32_t>(std::count(text, text + length, delimiter));
-    }
-  }
-  const uint32_t needed = missing + (field > 1 ? 1u : 0u) + (enclose ? 2u : 0u) + length + doubled + 2u;
-  if (p + needed > limit) return orm::kNotPossible;
-
-  const uint32_t before = p;
-  for (uint16_t i = 0; i < missing; ++i) record[p++] = cursor->separator;
-  if (field > 1) record[p++] = cursor->separator;
-  if (!empty) {
-    if (enclose) record[p++] = delimiter;
-    uint16_t code = f.converter->format(const_cast<char*>(text), record + p, length, d.units2);
-    // A number's text that holds the separator (a decimal comma in a comma
-    // separated table) would split when read back undelimited.
-    if (code == orm::kOk && !enclose && !isText && cursor->separator != 0 &&
-        std::memchr(record + p, cursor->separator, length) != nullptr)
-      code = orm::kTextReadsBack;
-    if (code != orm::kOk) {
-      // The line ends where it ended before, so the put can be made again.
-      record[before] = '\r';
-      record[before + 1] = '\n';
-      cursor->putField = static_cast<uint16_t>(field - 1);
-      cursor->putOffset = static_cast<uint16_t>(before);
-      return code;
-    }
-    uint32_t e = p + length;
-    if (doubled != 0) {
-      // Each delimiter of the text written twice, working from the end.
-      uint32_t to = e + doubled;
-      for (uint32_t from = e; from > p;) {
-        const char c = record[--from];
-        record[--to] = c;
-        if (c == delimiter) record[--to] = c;
-      }
-      e += doubled;
-    }
-    if (!(cursor->csv && isText))
-      while (e > p && record[e - 1] == ' ') --e;
-    if (!isText) {
-      uint32_t s = p;
-      while (s < e && record[s] == ' ') ++s;
-      std::memmove(record + p, record + s, e - s);
-      e = p + (e - s);
-    }
-    p = e;
-    if (enclose) record[p++] = delimiter;
-  }
-  cursor->putField = field;
-  cursor->putOffset = static_cast<uint16_t>(p);
-  record[p] = '\r';
-  record[p + 1] = '\n';
-  return orm::kOk;
-}
-
-// True when one of the `count` bytes at `text` is `c`. Byte by byte: the
-// bytes were just written, and a wider load over them would wait for the
-// stores.
-bool HasByte(const char* text, uint32_t count, char c) {
-  for (uint32_t i = 0; i < count; ++i)
-    if (text[i] == c) return true;
-  return false;
-}
-
-// The put of field `field`, planned as `f`: as PutFieldByWalk, with each
-// value's text measured once and searched once.
-[[gnu::always_inline]] inline uint16_t PutPlannedIn(TableCursor* cursor, const PlanField& f, uint16_t field,
-                                                    char* record, uint32_t limit, const void* value) {
-  const bool isText = f.isText;
-  const char delimiter = cursor->delimiter;
-  const char separator = cursor->separator;
-  const auto* text = static_cast<const char*>(value);
-  if (text != nullptr && PlanRefusesValue(f)) return orm::kValueTooWide;
-
-  // Where field n - 1 ends, as PutFieldByWalk finds it.
-  uint32_t p = 0;
-  uint16_t missing = 0;
-  if (PutCacheHolds(cursor, record, field, limit)) {
-    p = cursor->putOffset;
-  } else if (field > 1) {
-    uint32_t at = 0;
-    uint16_t k = 1;
-    for (;;) {
-      uint32_t end = 0;
-      bool more = false;
-      if (cursor->csv) {
-        const FieldText t = CsvField(cursor, record, at, limit, nullptr, 0);
-        end = t.more ? t.next - 1 : t.next;
-        more = t.more;
-      } else {
-        end = FieldEnd(cursor, record, at, limit);
-        more = StopsAtSeparator(cursor, record, end, limit);
-      }
-      if (k == field - 1 || !more) {
-        p = end;
-        break;
-      }
-      at = end + 1;
-      ++k;
-    }
-    missing = static_cast<uint16_t>(field - 1 - k);
-  }
-
-  // A text's length up to its NUL, taken once: the blank test, the checks
-  // and the write use it.
-  bool empty = text == nullptr;
-  uint16_t length = 0;
-  if (!empty) {
-    if (isText) {
-      length = static_cast<uint16_t>(strnlen(text, f.length));
-      empty = cursor->csv ? length == 0 : AllBlank(text, length);
-    } else {
-      empty = cursor->translationMode == 0 && AllBlank(text, f.length);
-      length = f.width;
-    }
-  }
-  bool enclose = false;
-  uint32_t doubled = 0;  // delimiters of a CSV text, written twice
-  if (!empty) {
-    enclose = delimiter != 0 && (isText || cursor->quoteAll);
-    if (isText) {
-      // Only a text holding a separator or a line end can be refused.
-      if (FirstStop(text, 0, length, separator) != length) {
-        const uint16_t code = CheckText(cursor, text, length);
-        if (code != orm::kOk) return code;
-      }
-      if (cursor->csv && enclose) doubled = static_cast<uint32_t>(std::count(text, text + length, delimiter));
-    }
-  } else {
-    length = 0;
-  }
-  const uint32_t needed = missing + (field > 1 ? 1u : 0u) + (enclose ? 2u : 0u) + length + doubled + 2u;
-  if (p + needed > limit) return orm::kNotPossible;
-
-  const uint32_t before = p;
-  for (uint16_t i = 0; i < missing; ++i) record[p++] = separator;
-  if (field > 1) record[p++] = separator;
-  if (!empty) {
-    if (enclose) record[p++] = delimiter;
-    uint16_t code = f.converter->format(const_cast<char*>(text), record + p, length, f.decimals);
-    // A number's text that holds the separator (a decimal comma in a comma
-    // separated table) would split when read back undelimited.
-    if (code == orm::kOk && !enclose && !isText && separator != 0 && HasByte(record + p, length, separator))
-      code = orm::kTextReadsBack;
-    if (code != orm::kOk) {
-      // The line ends where it ended before, so the put can be made again.
-      record[before] = '\r';
-      record[before + 1] = '\n';
-      cursor->putField = static_cast<uint16_t>(field - 1);
-      cursor->putOffset = static_cast<uint16_t>(before);
-      return code;
-    }
-    uint32_t e = p + length;
-    if (doubled != 0) {
-      // Each delimiter of the text written twice, working from the end.
-      uint32_t to = e + doubled;
-      for (uint32_t from = e; from > p;) {
-        const char c = record[--from];
-        record[--to] = c;
-        if (c == delimiter) record[--to] = c;
-      }
-      e += doubled;
-    }
-    if (!(cursor->csv && isText))
-      while (e > p && record[e - 1] == ' ') --e;
-    if (!isText) {
-      uint32_t s = p;
-      while (s < e && record[s] == ' ') ++s;
-      if (s != p) std::memmove(record + p, record + s, e - s);
-      e = p + (e - s);
-    }
-    p = e;
-    if (enclose) record[p++] = delimiter;
-  }
-  cursor->putField = field;
-  cursor->putOffset = static_cast<uint16_t>(p);
-  record[p] = '\r';
-  record[p + 1] = '\n';
-  return orm::kOk;
-}
-
-// Writes field `field` into `record` (at most `limit` bytes) through the
-// plan, or without one as PutFieldByWalk does.
-[[gnu::always_inline]] inline uint16_t PutFieldIn(TableCursor* cursor, uint16_t field, char* record,
-                                                  uint32_t limit, const void* value) {
-  if (const ModePlan* plan = ActivePlan(cursor)) {
-    const PlanField* f = PlannedField(plan, field);
-    if (f == nullptr) return orm::kOutOfRange;
-    return PutPlannedIn(cursor, *f, field, record, limit, value);
-  }
-  return PutFieldByWalk(cursor, field, record, limit, value);
-}
 // The text of table field `field` of the line as a plain read parses it:
 // the enclosing delimiters and trailing blanks cut off (in the CSV dialect
 // also leading blanks, and doubled delimiters reduced into the field text
@@ -920,11 +464,6 @@ uint16_t DelimitedGetField(TableCursor* cursor, uint16_t field, void* record, vo
   return GetFieldIn(cursor, field, static_cast<char*>(record), RecordImageLength(cursor), value, blank);
 }
 
-uint16_t DelimitedPutField(TableCursor* cursor, uint16_t field, void* record, const void* value) {
-  if (record == nullptr) return orm::kInvalidArgument;
-  return PutFieldIn(cursor, field, static_cast<char*>(record), RecordImageLength(cursor), value);
-}
-
 uint16_t GetFieldEntry(orm::CursorObject* cursor, uint16_t field, void* record, void* value,
                        uint16_t* blank) {
   if (record == nullptr || (value == nullptr && blank == nullptr)) return orm::kInvalidArgument;
@@ -937,27 +476,11 @@ uint16_t GetFieldEntry(orm::CursorObject* cursor, uint16_t field, void* record, 
   return get(table, field, record, value, blank);
 }
 
-uint16_t PutFieldEntry(orm::CursorObject* cursor, uint16_t field, void* record, const void* value) {
-  if (record == nullptr) return orm::kInvalidArgument;
-  TableCursor* table = cursor->tableCursor;
-  if (table == nullptr) return orm::kBadPosition;
-  const auto put = table->ops->putField;
-  if (put == DelimitedPutField)
-    return PutFieldIn(table, field, static_cast<char*>(record), RecordImageLength(table), value);
-  if (put == FixedPutField) return FixedPutPlanned(table, field, record, value);
-  return put(table, field, record, value);
-}
-
 uint16_t DelimitedGetFieldByWalk(TableCursor* cursor, uint16_t field, void* record, void* value,
                                  uint16_t* blank) {
   if (record == nullptr) return orm::kInvalidArgument;
   return GetFieldIn<Way::kWalk>(cursor, field, static_cast<char*>(record), RecordImageLength(cursor), value,
                                 blank);
-}
-
-uint16_t DelimitedPutFieldByWalk(TableCursor* cursor, uint16_t field, void* record, const void* value) {
-  if (record == nullptr) return orm::kInvalidArgument;
-  return PutFieldByWalk(cursor, field, static_cast<char*>(record), RecordImageLength(cursor), value);
 }
 
 namespace {
