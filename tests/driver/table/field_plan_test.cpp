@@ -38,7 +38,6 @@ struct Table {
   bool lf;      // lines end in LF alone
 };
 
-
 std::string SchemaText(const Table& t) {
   std::string s = "[T]\r\nFiletype=Delimited\r\nDelimiter=\"\r\nSeparator=,\r\n";
   if (t.csv) s += "Dialect=CSV\r\n";
@@ -328,17 +327,17 @@ TEST_P(FieldPlanEquivalence, EveryGetAndPutAgreesWithTheWalk) {
 
 // A line rebuilt field by field (under a map, or for the filters) reads the
 // fields of the line in the map's order, often out of order: the spans and
-// the walk rebuild the same record.
+// the walk rebuild the same record. Without a schema the fields come in
+// the table's order.
 TEST_P(FieldPlanEquivalence, RebuildAgreesWithTheWalk) {
   const Table& t = GetParam();
-  if (!t.schema) GTEST_SKIP() << "maps by name need a schema";
   std::mt19937 rng(99);
-  dir_.Write("t.sch", SchemaText(t));
+  if (t.schema) dir_.Write("t.sch", SchemaText(t));
   dir_.Write("t.txt", TableText(rng, t, 1));
   ASSERT_EQ(OpenPair(dir_.File("t.txt"), t, 2, &c_), orm::kOk);
   for (int round = 0; round < 300; ++round) {
     SCOPED_TRACE(::testing::Message() << t.label << " round " << round);
-    if (round % 20 == 0) {
+    if (t.schema && round % 20 == 0) {
       const std::vector<FieldDesc> map = MapOf(rng, c_.planned);
       table::SetFieldMap(c_.planned, 0, nullptr);
       table::SetFieldMap(c_.walked, 0, nullptr);
@@ -346,6 +345,7 @@ TEST_P(FieldPlanEquivalence, RebuildAgreesWithTheWalk) {
       ASSERT_EQ(table::SetFieldMap(c_.walked, static_cast<uint16_t>(map.size()), map.data()), orm::kOk);
     }
     std::string text = TableText(rng, t, 1);
+    if (!t.schema) text.erase(0, text.find('\n') + 1);  // the names' line
     std::vector<char> line(kRoom, ' ');
     std::memcpy(line.data(), text.data(), text.size());
     const auto length = static_cast<uint16_t>(text.size());
