@@ -74,7 +74,7 @@ uint16_t PutFieldByWalk(TableCursor* cursor, uint16_t field, char* record, uint3
       uint32_t end = 0;
       bool more = false;
       if (cursor->csv) {
-        const FieldText t = CsvField(cursor, record, at, limit, nullptr, 0);
+        const FieldText t = CsvFieldByBytes(cursor, record, at, limit, nullptr, 0);
         end = t.more ? t.next - 1 : t.next;
         more = t.more;
       } else {

@@ -186,7 +186,7 @@ template <Way kWay>
   else if (field < 2)
     *start = 0;
   else if (kWay == Way::kWalk || !SpanStart(cursor, text, field, limit, start, &present, stop))
-    present = cursor->csv ? LocateCsvField(cursor, text, field, limit, start)
+    present = cursor->csv ? LocateCsvField<kWay>(cursor, text, field, limit, start)
                           : LocateField<kWay>(cursor, text, field, limit, start);
   cursor->getField = field;
   if (!present) {
@@ -227,7 +227,9 @@ uint16_t CsvGetFieldIn(TableCursor* cursor, const PlanField& f, uint16_t field, 
   uint32_t stop = limit + 1;
   if (!FieldStart<kWay>(cursor, text, field, limit, &start, &stop, blank)) return orm::kOk;
   char* out = cursor->fieldText;
-  const FieldText t = CsvField(cursor, text, start, limit, out, orm::kLongLineBuffer);
+  const FieldText t = kWay == Way::kWalk
+                          ? CsvFieldByBytes(cursor, text, start, limit, out, orm::kLongLineBuffer)
+                          : CsvField(cursor, text, start, limit, out, orm::kLongLineBuffer);
   cursor->getOffset = static_cast<uint16_t>(t.next);
   uint32_t s = 0;
   uint32_t e = std::min<uint32_t>(t.length, orm::kLongLineBuffer);

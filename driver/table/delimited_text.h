@@ -10,6 +10,7 @@
 // to the delimiter that is not doubled.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -112,9 +113,10 @@ inline bool LocateField(const orm::TableCursor* cursor, const char* text, uint16
   return true;
 }
 
-// The field starting at `at` in the CSV dialect.
-inline FieldText CsvField(const orm::TableCursor* cursor, const char* text, uint32_t at, uint32_t limit,
-                          char* out, uint32_t room) {
+// The field starting at `at` in the CSV dialect, byte by byte: the walk
+// the fast way agrees with.
+inline FieldText CsvFieldByBytes(const orm::TableCursor* cursor, const char* text, uint32_t at,
+                                 uint32_t limit, char* out, uint32_t room) {
   const char delimiter = cursor->delimiter;
   const char separator = cursor->separator;
   FieldText f;
@@ -147,12 +149,55 @@ inline FieldText CsvField(const orm::TableCursor* cursor, const char* text, uint
   return f;
 }
 
+// The same, its runs of plain bytes found sixteen at a time and copied
+// whole.
+inline FieldText CsvField(const orm::TableCursor* cursor, const char* text, uint32_t at, uint32_t limit,
+                          char* out, uint32_t room) {
+  const char delimiter = cursor->delimiter;
+  const char separator = cursor->separator;
+  FieldText f;
+  // The bytes text[from, to) taken into the text: copied as far as `room`
+  // allows, all of them counted.
+  auto take = [&](uint32_t from, uint32_t to) {
+    const uint32_t n = to - from;
+    if (out != nullptr && f.length < room)
+      std::memcpy(out + f.length, text + from, std::min(n, room - f.length));
+    f.length += n;
+  };
+  uint32_t i = at;
+  if (delimiter != 0 && i < limit && text[i] == delimiter) {
+    f.quoted = true;
+    ++i;
+    for (;;) {
+      const uint32_t stop = FirstOfTwo(text, i, limit, delimiter, '\0');
+      take(i, stop);
+      i = stop;
+      if (i >= limit || text[i] == '\0') break;
+      if (i + 1 < limit && text[i + 1] == delimiter) {
+        take(i, i + 1);
+        i += 2;
+      } else {
+        ++i;
+        break;
+      }
+    }
+  }
+  const uint32_t stop = FirstStop(text, i, limit, separator);
+  take(i, stop);
+  i = stop;
+  f.more = i < limit && separator != 0 && text[i] == separator;
+  f.next = f.more ? i + 1 : i;
+  return f;
+}
+
 // The start of field n (from 1) in the CSV dialect.
+template <Way kWay = Way::kPlanned>
 inline bool LocateCsvField(const orm::TableCursor* cursor, const char* text, uint16_t n, uint32_t limit,
                            uint32_t* at) {
   uint32_t start = 0;
   for (uint16_t k = 1; k < n; ++k) {
-    const FieldText f = CsvField(cursor, text, start, limit, nullptr, 0);
+    const FieldText f = kWay == Way::kWalk ? CsvFieldByBytes(cursor, text, start, limit, nullptr, 0)
+                                           : CsvField(cursor, text, start, limit, nullptr, 0);
     if (!f.more) {
       *at = f.next;
       return false;

@@ -75,4 +75,24 @@ inline uint32_t DelimitedStop(const char* text, uint32_t at, uint32_t limit, cha
   return limit;
 }
 
+// The first byte of text[at, limit) that is `a` or `b`; limit when there
+// is none.
+[[gnu::always_inline]] inline uint32_t FirstOfTwo(const char* text, uint32_t at, uint32_t limit, char a,
+                                                  char b) {
+  uint32_t i = at;
+#if defined(__SSE2__)
+  const __m128i va = _mm_set1_epi8(a);
+  const __m128i vb = _mm_set1_epi8(b);
+  for (; i + 16 <= limit; i += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
+    const auto mask =
+        static_cast<uint32_t>(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, va), _mm_cmpeq_epi8(v, vb))));
+    if (mask != 0) return i + static_cast<uint32_t>(__builtin_ctz(mask));
+  }
+#endif
+  for (; i < limit; ++i)
+    if (text[i] == a || text[i] == b) return i;
+  return limit;
+}
+
 }  // namespace table
