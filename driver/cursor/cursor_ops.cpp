@@ -12,7 +12,6 @@
 #include "layout/table_cursor.h"
 #include "orm/result_codes.h"
 #include "table/cursor_properties.h"
-#include "table/delimited_records.h"
 #include "table/navigation.h"
 
 namespace cursor {
@@ -118,6 +117,16 @@ uint16_t Close(CursorObject* cursor) {
   uint16_t code = Forward<&TableCursorOps::close>::Call(cursor);
   host::EngFree(cursor);
   return code;
+}
+
+uint16_t GetField(CursorObject* cursor, uint16_t field, void* record, void* value, uint16_t* blank) {
+  if (record == nullptr || (value == nullptr && blank == nullptr)) return orm::kInvalidArgument;
+  return Forward<&TableCursorOps::getField>::Call(cursor, field, record, value, blank);
+}
+
+uint16_t PutField(CursorObject* cursor, uint16_t field, void* record, const void* value) {
+  if (record == nullptr) return orm::kInvalidArgument;
+  return Forward<&TableCursorOps::putField>::Call(cursor, field, record, value);
 }
 
 uint16_t Entry31(CursorObject*, uint16_t, void* a, void* b, void* c) {
@@ -269,8 +278,8 @@ const orm::CursorOpsTable kCursorOps = {
     U,                                          // 24, 25
     RecordCount,                                // 26
     Close,                                      // 27
-    table::GetFieldEntry,                       // 28
-    table::PutFieldEntry,                       // 29
+    GetField,                                   // 28
+    PutField,                                   // 29
     Forward<&TableCursorOps::testBlank>::Call,  // 30
     Entry31,                                    // 31
     SelfPointer,                                // 32

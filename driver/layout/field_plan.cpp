@@ -66,7 +66,13 @@ void PlanOne(const TableCursor* cursor, uint16_t field, PlanField* out) {
   out->narrowDate = mode == 0 && d.length < kCanonicalDate ? 1 : 0;
 }
 
-}  // namespace
+// The plan of the cursor's mode, when it was built for the cursor's view as
+// it stands.
+bool PlanHolds(const TableCursor* cursor, const ModePlan& m) {
+  return m.built && m.fieldDescs == cursor->fieldDescs && m.converters == cursor->converters &&
+         m.mapCount == cursor->mapCount && m.fieldCount == cursor->fieldCount &&
+         m.mode == cursor->translationMode && m.logical == PlanLogical(cursor);
+}
 
 ModePlan* BuildModePlan(TableCursor* cursor) {
   if (cursor->fieldDescs == nullptr || cursor->converters == nullptr) return nullptr;
@@ -100,9 +106,24 @@ ModePlan* BuildModePlan(TableCursor* cursor) {
   return &m;
 }
 
+}  // namespace
+
+ModePlan* FindModePlan(TableCursor* cursor) {
+  cursor->activePlan = nullptr;
+  FieldPlans* plans = cursor->fieldPlans;
+  ModePlan* m = nullptr;
+  if (plans != nullptr && PlanHolds(cursor, plans->modes[cursor->translationMode == 0 ? 0 : 1]))
+    m = &plans->modes[cursor->translationMode == 0 ? 0 : 1];
+  else
+    m = BuildModePlan(cursor);
+  cursor->activePlan = m;
+  return m;
+}
+
 void DropFieldPlans(TableCursor* cursor) {
   host::EngFree(cursor->fieldPlans);
   cursor->fieldPlans = nullptr;
+  cursor->activePlan = nullptr;
 }
 
 }  // namespace table

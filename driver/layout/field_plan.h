@@ -5,9 +5,10 @@
 // field spans of the last delimited record split.
 //
 // A plan is built on the first get or put that finds none for the cursor's
-// current view, and checked against the members it was built from at every
-// use. The layout and map operations drop it whenever they replace arrays,
-// since a new array may come back at the address of a freed one. When the
+// current view and mode, and checked against the cursor's arrays and mode
+// at every use. The layout and map operations drop it whenever they
+// replace arrays or change the view, since a new array may come back at
+// the address of a freed one. When the
 // plan's block cannot be allocated the callers take the unplanned path,
 // which gives the same results.
 #pragma once
@@ -76,23 +77,21 @@ struct FieldPlans {
   uint16_t spanCsv;
 };
 
-// The plan for the cursor's current view and mode, built when it has none;
-// null when it cannot be had (no memory). Inline for the check: every get
-// and put goes through it.
-ModePlan* BuildModePlan(orm::TableCursor* cursor);
+// The plan for the cursor's current view and mode: the one the last call
+// used when it still stands for the cursor's arrays and mode, else the one
+// FindModePlan finds or builds; null when it cannot be had (no memory).
+// Inline for the check: every get and put goes through it. The arrays a
+// plan names change only with the layout or the map, which drop the plans.
+ModePlan* FindModePlan(orm::TableCursor* cursor);
 inline const orm::FieldDesc* PlanLogical(const orm::TableCursor* cursor) {
   return cursor->ownLogical != nullptr ? cursor->ownLogical : cursor->baseLogical;
 }
 inline ModePlan* ActivePlan(orm::TableCursor* cursor) {
-  FieldPlans* plans = cursor->fieldPlans;
-  if (plans != nullptr) {
-    ModePlan& m = plans->modes[cursor->translationMode == 0 ? 0 : 1];
-    if (m.built && m.fieldDescs == cursor->fieldDescs && m.converters == cursor->converters &&
-        m.mapCount == cursor->mapCount && m.fieldCount == cursor->fieldCount &&
-        m.mode == cursor->translationMode && m.logical == PlanLogical(cursor))
-      return &m;
-  }
-  return BuildModePlan(cursor);
+  ModePlan* m = cursor->activePlan;
+  if (m != nullptr && m->converters == cursor->converters && m->fieldDescs == cursor->fieldDescs &&
+      m->mode == cursor->translationMode)
+    return m;
+  return FindModePlan(cursor);
 }
 
 // The planned field n of the view; null when n is 0 or beyond the view.

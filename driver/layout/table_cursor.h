@@ -18,7 +18,8 @@
 
 namespace table {
 struct FieldPlans;
-}
+struct ModePlan;
+}  // namespace table
 
 namespace orm {
 
@@ -175,6 +176,7 @@ struct TableCursor {
   // The field plans of the view and the spans of the last delimited record
   // split (layout/field_plan.h); null until the first get or put.
   table::FieldPlans* fieldPlans;
+  table::ModePlan* activePlan;  // the plan the last get or put used
   TableCursorOps opsCopy;
 };
 

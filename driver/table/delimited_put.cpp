@@ -300,17 +300,6 @@ uint16_t DelimitedPutField(TableCursor* cursor, uint16_t field, void* record, co
   return PutFieldIn(cursor, field, static_cast<char*>(record), RecordImageLength(cursor), value);
 }
 
-uint16_t PutFieldEntry(orm::CursorObject* cursor, uint16_t field, void* record, const void* value) {
-  if (record == nullptr) return orm::kInvalidArgument;
-  TableCursor* table = cursor->tableCursor;
-  if (table == nullptr) return orm::kBadPosition;
-  const auto put = table->ops->putField;
-  if (put == DelimitedPutField)
-    return PutFieldIn(table, field, static_cast<char*>(record), RecordImageLength(table), value);
-  if (put == FixedPutField) return FixedPutPlanned(table, field, record, value);
-  return put(table, field, record, value);
-}
-
 uint16_t DelimitedPutFieldByWalk(TableCursor* cursor, uint16_t field, void* record, const void* value) {
   if (record == nullptr) return orm::kInvalidArgument;
   return PutFieldByWalk(cursor, field, static_cast<char*>(record), RecordImageLength(cursor), value);

@@ -466,18 +466,6 @@ uint16_t DelimitedGetField(TableCursor* cursor, uint16_t field, void* record, vo
   return GetFieldIn(cursor, field, static_cast<char*>(record), RecordImageLength(cursor), value, blank);
 }
 
-uint16_t GetFieldEntry(orm::CursorObject* cursor, uint16_t field, void* record, void* value,
-                       uint16_t* blank) {
-  if (record == nullptr || (value == nullptr && blank == nullptr)) return orm::kInvalidArgument;
-  TableCursor* table = cursor->tableCursor;
-  if (table == nullptr) return orm::kBadPosition;
-  const auto get = table->ops->getField;
-  if (get == DelimitedGetField)
-    return GetFieldIn(table, field, static_cast<char*>(record), RecordImageLength(table), value, blank);
-  if (get == FixedGetField) return FixedGetPlanned(table, field, record, value, blank);
-  return get(table, field, record, value, blank);
-}
-
 uint16_t DelimitedGetFieldByWalk(TableCursor* cursor, uint16_t field, void* record, void* value,
                                  uint16_t* blank) {
   if (record == nullptr) return orm::kInvalidArgument;

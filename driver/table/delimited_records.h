@@ -20,12 +20,6 @@ namespace table {
 uint16_t DelimitedGetField(orm::TableCursor* cursor, uint16_t field, void* record, void* value,
                            uint16_t* blank);
 uint16_t DelimitedPutField(orm::TableCursor* cursor, uint16_t field, void* record, const void* value);
-// Cursor entries 28 and 29 (get and put field): the entries' argument
-// checks, then the table cursor's get-field or put-field entry, called as
-// the engine's cursor table would forward to it; the delimited and fixed
-// ones are called directly rather than through the table.
-uint16_t GetFieldEntry(orm::CursorObject* cursor, uint16_t field, void* record, void* value, uint16_t* blank);
-uint16_t PutFieldEntry(orm::CursorObject* cursor, uint16_t field, void* record, const void* value);
 // The same without the cursor's field plan and spans: the field resolved
 // afresh and the record walked byte by byte, as the plain path that the
 // planned one must agree with.
