@@ -34,6 +34,18 @@ inline bool IsLineEndByte(char c) {
     if (mask != 0) return i + static_cast<uint32_t>(__builtin_ctz(mask));
   }
 #endif
+  // Eight bytes at a time are passed while none of them can be a stop: a
+  // byte equal to the separator or below 14 (CR, LF, NUL and other control
+  // characters, which the byte loop tells apart).
+  constexpr uint64_t kOnes = 0x0101010101010101ULL;
+  constexpr uint64_t kHighs = 0x8080808080808080ULL;
+  const uint64_t seps = kOnes * static_cast<unsigned char>(separator);
+  for (; i + 8 <= limit; i += 8) {
+    uint64_t word;
+    std::memcpy(&word, text + i, sizeof word);
+    const uint64_t x = word ^ seps;
+    if ((((x - kOnes) & ~x) | ((word - kOnes * 14) & ~word)) & kHighs) break;
+  }
   for (; i < limit; ++i) {
     const char c = text[i];
     if (c == separator || IsLineEndByte(c)) return i;
