@@ -13,6 +13,7 @@
 #include "binding/bound_services.h"
 #include "convert/converters.h"
 #include "convert/date_text.h"
+#include "convert/decimal_digits.h"
 #include "orm/result_codes.h"
 
 namespace convert {
@@ -32,6 +33,11 @@ uint16_t PlaceDateText(const char* date, uint16_t length, char* field, uint16_t 
   }
   std::memcpy(field, date, length);
   return orm::kOk;
+}
+
+// Two digits of a value from 0 to 99.
+void PutTwoDigits(char* out, uint32_t value) {
+  std::memcpy(out, digits::kPairs + 2 * value, 2);
 }
 
 // Reads the date text of a field: null when the text holds no year.
@@ -83,9 +89,11 @@ extern "C" uint16_t ParseDateCanonical(void* in, void* out, uint16_t length, uin
   const int32_t year = parts.year < 100 && parts.yearDigits <= 2 ? parts.year + 1900 : parts.year;
   if (year > 9999 || parts.month < 0 || parts.month > 99 || parts.day < 0 || parts.day > 99)
     return orm::kBlankField;
-  const int32_t digits = year * 10000 + parts.month * 100 + parts.day;
-  for (int32_t i = kCanonicalWidth - 1, rest = digits; i >= 0; --i, rest /= 10)
-    canonical[i] = static_cast<char>('0' + rest % 10);
+  const auto yearDigits = static_cast<uint32_t>(year);
+  PutTwoDigits(canonical, yearDigits / 100);
+  PutTwoDigits(canonical + 2, yearDigits % 100);
+  PutTwoDigits(canonical + 4, static_cast<uint32_t>(parts.month));
+  PutTwoDigits(canonical + 6, static_cast<uint32_t>(parts.day));
   return orm::kOk;
 }
 

@@ -7,10 +7,13 @@
 #include "convert/date_text.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <string_view>
 
 #include "binding/bound_services.h"
+#include "convert/current_context.h"
+#include "convert/decimal_digits.h"
 #include "orm/client_context.h"
 #include "orm/result_codes.h"
 
@@ -44,21 +47,15 @@ constexpr int16_t Saturate(int32_t value) {
 // printf's "%d" with a minimum width, zero-padded when `zeroPad`; the sign
 // counts in the width. Returns the position after the text.
 char* AppendNumber(char* out, int32_t value, int width, bool zeroPad) {
-  char digits[12];
-  int count = 0;
-  uint32_t magnitude = value < 0 ? 0u - static_cast<uint32_t>(value) : static_cast<uint32_t>(value);
-  do {
-    digits[count++] = static_cast<char>('0' + magnitude % 10);
-    magnitude /= 10;
-  } while (magnitude != 0);
+  const uint32_t magnitude = value < 0 ? 0u - static_cast<uint32_t>(value) : static_cast<uint32_t>(value);
+  const int count = digits::Length(magnitude);
   int length = count + (value < 0 ? 1 : 0);
   if (!zeroPad)
     for (; length < width; ++length) *out++ = ' ';
   if (value < 0) *out++ = '-';
   if (zeroPad)
     for (; length < width; ++length) *out++ = '0';
-  while (count > 0) *out++ = digits[--count];
-  return out;
+  return digits::Write(out, magnitude, count);
 }
 
 char* AppendText(char* out, std::string_view text) {
@@ -169,6 +166,40 @@ bool TakeSeparator(const char*& p, const char* end, const DateFormat& format) {
   return true;
 }
 
+// The commonest dates of all, two-digit months and days and four-digit
+// years (12/31/1999, 31.12.1999, 1999-12-31), read at their fixed places;
+// null for any other text. The groups stop where the general reading stops
+// them: at the separator, which is no digit, and after the fourth digit of
+// a year or the second of a day that ends the date.
+const char* ReadCommonDate(const char* p, const char* end, const DateFormat& format, DateParts* parts) {
+  constexpr ptrdiff_t kLength = 10;
+  if (end - p < kLength) return nullptr;
+  auto digit = [p](int at) { return IsDigit(p[at]); };
+  auto separator = [p, &format](int at) {
+    const char c = p[at];
+    return !IsDigit(c) && (c == format.separator[0] || c == '.' || c == '/' || c == '-');
+  };
+  auto two = [p](int at) { return static_cast<int16_t>((p[at] - '0') * 10 + (p[at + 1] - '0')); };
+  if (format.order == kYearMonthDay) {
+    if (!(digit(0) && digit(1) && digit(2) && digit(3) && separator(4) && digit(5) && digit(6) &&
+          separator(7) && digit(8) && digit(9)))
+      return nullptr;
+    parts->year = static_cast<int16_t>(two(0) * 100 + two(2));
+    parts->month = two(5);
+    parts->day = two(8);
+  } else {
+    if (!(digit(0) && digit(1) && separator(2) && digit(3) && digit(4) && separator(5) && digit(6) &&
+          digit(7) && digit(8) && digit(9)))
+      return nullptr;
+    const bool monthFirst = format.order == kMonthDayYear;
+    parts->month = two(monthFirst ? 0 : 3);
+    parts->day = two(monthFirst ? 3 : 0);
+    parts->year = static_cast<int16_t>(two(6) * 100 + two(8));
+  }
+  parts->yearDigits = 4;
+  return p + kLength;
+}
+
 // The common shape of a separated date read in one pass: three groups of
 // digits, at most four in the first two, apart by one separator character,
 // with a separator of one character set. What it reads is what the general
@@ -178,6 +209,7 @@ const char* ReadPlainSeparatedDate(const char* p, const char* end, const DateFor
                                    DateParts* parts) {
   const Piece* order = PieceOrder(format.order);
   if (order == nullptr || format.separatorLength != 1) return nullptr;
+  if (const char* after = ReadCommonDate(p, end, format, parts)) return after;
   int16_t numbers[3];
   int counts[3];
   for (int i = 0; i < 2; ++i) {
@@ -230,11 +262,10 @@ char* AppendTwoDigits(char* out, int32_t value) {
 
 }  // namespace
 
-DateFormat ClientDateFormat() {
+namespace {
+
+DateFormat BuildDateFormat(const uint8_t* block) {
   DateFormat format{};
-  const auto* context = static_cast<const uint8_t*>(host::EngCurrentContext());
-  if (context == nullptr) return format;
-  const uint8_t* block = context + kDateFormat;
   format.separatorLength =
       static_cast<uint8_t>(strnlen(reinterpret_cast<const char*>(block + kDateSeparator), kDateSeparatorMax));
   std::memcpy(format.separator, block + kDateSeparator, format.separatorLength);
@@ -246,13 +277,9 @@ DateFormat ClientDateFormat() {
   return format;
 }
 
-TimeFormat ClientTimeFormat() {
+TimeFormat BuildTimeFormat(const uint8_t* block) {
   TimeFormat format{};
-  format.separator = ':';
-  const auto* context = static_cast<const uint8_t*>(host::EngCurrentContext());
-  if (context == nullptr) return format;
-  const uint8_t* block = context + kTimeFormat;
-  if (block[kTimeSeparator] != 0) format.separator = static_cast<char>(block[kTimeSeparator]);
+  format.separator = block[kTimeSeparator] != 0 ? static_cast<char>(block[kTimeSeparator]) : ':';
   format.twelveHour = block[kTwelveHour] != 0;
   format.amLength =
       static_cast<uint8_t>(strnlen(reinterpret_cast<const char*>(block + kAmText), kMeridiemTextSize));
@@ -263,6 +290,52 @@ TimeFormat ClientTimeFormat() {
   format.showSeconds = block[kShowSeconds] != 0;
   format.showMilliseconds = block[kShowMilliseconds] != 0;
   return format;
+}
+
+// A format as last built, with the bytes it was built from: the same bytes
+// build the same format, so it is built again only when they differ.
+template <typename Format, size_t Size>
+struct KeptFormat {
+  bool built = false;
+  uint8_t bytes[Size] = {};
+  Format format{};
+
+  const Format& For(const uint8_t* block, Format (*build)(const uint8_t*)) {
+    if (!built || std::memcmp(bytes, block, Size) != 0) [[unlikely]] {
+      format = build(block);
+      std::memcpy(bytes, block, Size);
+      built = true;
+    }
+    return format;
+  }
+};
+
+constexpr size_t kDateFormatSize = kDayLeadingZero + 1;
+constexpr size_t kTimeFormatSize = kShowMilliseconds + 1;
+
+KeptFormat<DateFormat, kDateFormatSize> gDateFormat;
+KeptFormat<TimeFormat, kTimeFormatSize> gTimeFormat;
+
+constexpr DateFormat kNoDateFormat{};
+constexpr TimeFormat NoTimeFormat() {
+  TimeFormat format{};
+  format.separator = ':';
+  return format;
+}
+constexpr TimeFormat kNoTimeFormat = NoTimeFormat();
+
+}  // namespace
+
+const DateFormat& ClientDateFormat() {
+  const uint8_t* context = CurrentContext();
+  if (context == nullptr) return kNoDateFormat;
+  return gDateFormat.For(context + kDateFormat, BuildDateFormat);
+}
+
+const TimeFormat& ClientTimeFormat() {
+  const uint8_t* context = CurrentContext();
+  if (context == nullptr) return kNoTimeFormat;
+  return gTimeFormat.For(context + kTimeFormat, BuildTimeFormat);
 }
 
 const char* ReadDateText(const char* text, const char* end, const DateFormat& format, DateParts* parts) {

@@ -7,8 +7,8 @@
 // the room they are given. Numbers are printed and read here directly, with
 // the rules of the printf and scanf conversions the converters are known by
 // ("%hd", "%02d", "%04d", "%2d"), so that no format is built from client
-// text and no field needs a NUL behind it. Relies on EngCurrentContext and
-// the engine's date and time codecs.
+// text and no field needs a NUL behind it. Relies on the client's context block
+// and the engine's date and time codecs.
 #pragma once
 
 #include <cstdint>
@@ -40,10 +40,12 @@ struct TimeFormat {
   bool showMilliseconds;
 };
 
-// The calling client's formats, read anew at every call; without a context
-// block every byte counts as 0.
-DateFormat ClientDateFormat();
-TimeFormat ClientTimeFormat();
+// The calling client's formats as its context block holds them at this
+// call; without a context block every byte counts as 0. The formats are
+// built again only when the block's bytes differ from the ones they were
+// built from; a reference stays good until then.
+const DateFormat& ClientDateFormat();
+const TimeFormat& ClientTimeFormat();
 
 // Date parts as read or to be written; -1 marks a part that was not read.
 struct DateParts {

@@ -4,37 +4,11 @@
 #include <cstdint>
 
 namespace convert {
-namespace {
+namespace detail {
 
-// Every power of ten up to 1e22 is an exact double.
-constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                              1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-constexpr int kMaxPower = 22;
-// Integers up to 2^53 are exact doubles.
-constexpr uint64_t kMaxExact = uint64_t{1} << 53;
-constexpr int kMaxDigits = 19;  // always fits in 64 bits
-// An exponent with more digits than this is left to the full reader.
-constexpr int kMaxExponentDigits = 4;
-
-bool IsDigit(char c) {
-  return static_cast<unsigned char>(c - '0') < 10;
-}
-
-// mantissa × 10^exponent, correctly rounded, when both are exact doubles.
-bool Scale(uint64_t mantissa, int exponent, bool negative, double* value) {
-  double x = 0;
-  if (mantissa != 0) {
-    if (mantissa > kMaxExact || exponent > kMaxPower || exponent < -kMaxPower) return false;
-    x = static_cast<double>(mantissa);
-    x = exponent >= 0 ? x * kPowers[exponent] : x / kPowers[-exponent];
-  }
-  *value = negative ? -x : x;
-  return true;
-}
-
-}  // namespace
-
-bool ReadPlainNumber(const char* text, size_t length, char point, double* value) {
+// A plain number of more digits than a mantissa holds, leading zeros
+// counted: read with only its significant digits counted.
+bool ReadLongPlainNumber(const char* text, size_t length, char point, double* value) {
   const char* p = text;
   const char* const end = text + length;
   const bool negative = p < end && *p == '-';
@@ -46,7 +20,7 @@ bool ReadPlainNumber(const char* text, size_t length, char point, double* value)
   bool inFraction = false;
   for (; p < end; ++p) {
     const char c = *p;
-    if (!IsDigit(c)) {
+    if (!IsDecimalDigit(c)) {
       if (c != point || inFraction) return false;
       inFraction = true;
       continue;
@@ -57,10 +31,13 @@ bool ReadPlainNumber(const char* text, size_t length, char point, double* value)
     if (++digits > kMaxDigits) return false;
     mantissa = mantissa * 10 + static_cast<uint64_t>(c - '0');
   }
-  return any && Scale(mantissa, exponent, negative, value);
+  return any && ScaleExact(mantissa, exponent, negative, value);
 }
 
+}  // namespace detail
+
 bool ReadDecimal(const char* text, size_t length, double* value) {
+  using detail::IsDecimalDigit;
   const char* p = text;
   const char* const end = text + length;
   bool negative = false;
@@ -75,18 +52,18 @@ bool ReadDecimal(const char* text, size_t length, double* value) {
   int digits = 0;    // significant digits taken into the mantissa
   bool any = false;  // a digit was seen at all
   int exponent = 0;  // power of ten applied to the mantissa
-  for (; p < end && IsDigit(*p); ++p) {
+  for (; p < end && IsDecimalDigit(*p); ++p) {
     any = true;
     if (mantissa == 0 && *p == '0') continue;  // leading zeros
-    if (++digits > kMaxDigits) return false;
+    if (++digits > detail::kMaxDigits) return false;
     mantissa = mantissa * 10 + static_cast<uint64_t>(*p - '0');
   }
   if (p < end && *p == '.') {
-    for (++p; p < end && IsDigit(*p); ++p) {
+    for (++p; p < end && IsDecimalDigit(*p); ++p) {
       any = true;
       --exponent;
       if (mantissa == 0 && *p == '0') continue;
-      if (++digits > kMaxDigits) return false;
+      if (++digits > detail::kMaxDigits) return false;
       mantissa = mantissa * 10 + static_cast<uint64_t>(*p - '0');
     }
   }
@@ -100,18 +77,18 @@ bool ReadDecimal(const char* text, size_t length, double* value) {
       negativeExponent = *q == '-';
       ++q;
     }
-    if (q < end && IsDigit(*q)) {
+    if (q < end && IsDecimalDigit(*q)) {
       int e = 0;
       int count = 0;
-      for (; q < end && IsDigit(*q); ++q) {
-        if (++count > kMaxExponentDigits) return false;
+      for (; q < end && IsDecimalDigit(*q); ++q) {
+        if (++count > detail::kMaxExponentDigits) return false;
         e = e * 10 + (*q - '0');
       }
       exponent += negativeExponent ? -e : e;
     }
   }
 
-  return Scale(mantissa, exponent, negative, value);
+  return detail::ScaleExact(mantissa, exponent, negative, value);
 }
 
 }  // namespace convert

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 namespace convert {
 
@@ -19,10 +20,69 @@ namespace convert {
 // stopping at a NUL); false when the full reader must decide.
 bool ReadDecimal(const char* text, size_t length, double* value);
 
+namespace detail {
+
+// Every power of ten up to 1e22 is an exact double.
+inline constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                     1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+inline constexpr int kMaxPower = 22;
+// Integers up to 2^53 are exact doubles.
+inline constexpr uint64_t kMaxExact = uint64_t{1} << 53;
+inline constexpr int kMaxDigits = 19;  // always fits in 64 bits
+// An exponent with more digits than this is left to the full reader.
+inline constexpr int kMaxExponentDigits = 4;
+
+inline bool IsDecimalDigit(char c) {
+  return static_cast<unsigned char>(c - '0') < 10;
+}
+
+// mantissa × 10^exponent, correctly rounded, when both are exact doubles.
+inline bool ScaleExact(uint64_t mantissa, int exponent, bool negative, double* value) {
+  double x = 0;
+  if (mantissa != 0) {
+    if (mantissa > kMaxExact || exponent > kMaxPower || exponent < -kMaxPower) return false;
+    x = static_cast<double>(mantissa);
+    x = exponent >= 0 ? x * kPowers[exponent] : x / kPowers[-exponent];
+  }
+  *value = negative ? -x : x;
+  return true;
+}
+
+// The general plain reading, for texts of more than kMaxDigits digits.
+bool ReadLongPlainNumber(const char* text, size_t length, char point, double* value);
+
+}  // namespace detail
+
 // Reads a text that is exactly an optional "-", digits, and optionally
 // `point` and more digits, nothing before or after, as strtod reads it with
 // "." in place of `point`; false for any other text, or when the exact
 // double cannot be had this way.
-bool ReadPlainNumber(const char* text, size_t length, char point, double* value);
+inline bool ReadPlainNumber(const char* text, size_t length, char point, double* value) {
+  // One pass over the integer digits and one over the decimals; the digits
+  // go into the mantissa as they come, leading zeros too, so a text of no
+  // more than detail::kMaxDigits digits never overflows it.
+  const char* p = text;
+  const char* const end = text + length;
+  const bool negative = p < end && *p == '-';
+  if (negative) ++p;
+  const char* const first = p;
+  uint64_t mantissa = 0;
+  for (; p < end && detail::IsDecimalDigit(*p); ++p)
+    mantissa = mantissa * 10 + static_cast<uint64_t>(*p - '0');
+  size_t digits = static_cast<size_t>(p - first);
+  int exponent = 0;
+  if (p < end) {
+    if (*p != point) return false;
+    const char* const fraction = ++p;
+    for (; p < end && detail::IsDecimalDigit(*p); ++p)
+      mantissa = mantissa * 10 + static_cast<uint64_t>(*p - '0');
+    if (p != end) return false;
+    exponent = -static_cast<int>(p - fraction);
+    digits += static_cast<size_t>(p - fraction);
+  }
+  if (digits == 0) return false;
+  if (digits > detail::kMaxDigits) return detail::ReadLongPlainNumber(text, length, point, value);
+  return detail::ScaleExact(mantissa, exponent, negative, value);
+}
 
 }  // namespace convert

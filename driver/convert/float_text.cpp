@@ -10,17 +10,23 @@
 #include "convert/float_text.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstring>
 #include <string_view>
 
 #include "binding/bound_services.h"
+#include "convert/decimal_digits.h"
 #include "convert/decimal_reader.h"
 #include "convert/number_rules.h"
 #include "orm/result_codes.h"
 
 namespace convert {
+
+bool gEngineNumbersOnly = false;
+
 namespace {
 
 // A value that rounds to zero at the decimals asked for is written in
@@ -43,6 +49,67 @@ uint16_t NoDigits(char* text, uint16_t width) {
 
 char DigitAt(std::string_view digits, size_t i) {
   return i < digits.size() ? digits[i] : '0';
+}
+
+// The digits of |value| rounded to d decimals, with the point and the sign,
+// as EngFixedDigits gives them (leading zeros dropped, "0" with point 0 for
+// a value that rounds to zero). They are worked out here, in exact integer
+// arithmetic, when value = m x 2^e and m x 10^d x 2^e rounded to an integer
+// (ties to even, as printf rounds) fits in 64 bits; any other value asks the
+// engine. The answer lives in `own` or in the engine's buffer, until the
+// next call.
+__extension__ typedef unsigned __int128 Wide;
+
+constexpr int kExactDecimals = 19;  // 10^19 still fits in 64 bits
+constexpr auto kTens = [] {
+  std::array<uint64_t, kExactDecimals + 1> tens{};
+  uint64_t ten = 1;
+  for (uint64_t& t : tens) {
+    t = ten;
+    ten *= 10;  // past the last entry it wraps, unused
+  }
+  return tens;
+}();
+
+bool ExactFixedDigits(double value, int d, char (&own)[24], int16_t* point) {
+  if (d > kExactDecimals || gEngineNumbersOnly) return false;
+  const uint64_t bits = std::bit_cast<uint64_t>(value) & ~(uint64_t{1} << 63);
+  const int biased = static_cast<int>(bits >> 52);
+  // Subnormals, infinities and NaNs, and values of 2^63 and more.
+  if (biased == 0 || biased >= 1075 + 11) return false;
+  const uint64_t m = (bits & ((uint64_t{1} << 52) - 1)) | (uint64_t{1} << 52);
+  const int e = biased - 1075;
+  Wide q = static_cast<Wide>(m) * kTens[d];
+  if (e >= 0) {
+    q <<= e;
+  } else {
+    const int k = -e;
+    if (k >= 128) return false;
+    const Wide rest = q & ((Wide{1} << k) - 1);
+    const Wide half = Wide{1} << (k - 1);
+    q >>= k;
+    if (rest > half || (rest == half && (q & 1) != 0)) ++q;
+  }
+  if ((q >> 64) != 0) return false;
+  uint64_t n = static_cast<uint64_t>(q);
+  if (n == 0) {
+    own[0] = '0';
+    own[1] = '\0';
+    *point = 0;
+    return true;
+  }
+  const int count = digits::Length(n);
+  *digits::Write(own, n, count) = '\0';
+  *point = static_cast<int16_t>(count - d);
+  return true;
+}
+
+const char* FixedDigits(double value, int d, char (&own)[24], int16_t* point, int16_t* sign) {
+  if (ExactFixedDigits(value, d, own, point)) {
+    *sign = value < 0 ? 1 : 0;
+    return own;
+  }
+  return host::EngFixedDigits(value, static_cast<int16_t>(d), point, sign);
 }
 
 // A value whose point stands after the 309th digit or later lies at the
@@ -126,7 +193,8 @@ uint16_t WriteExponent(double value, char* text, uint16_t width, int p) {
 uint16_t WriteWhole(double value, char* text, uint16_t width) {
   int16_t p = 0;
   int16_t sign = 0;
-  const char* digits = host::EngFixedDigits(value, 0, &p, &sign);
+  char own[24];
+  const char* digits = FixedDigits(value, 0, own, &p, &sign);
   if (digits == nullptr) return NoDigits(text, width);
   // Rounded to zero: a plain "0", without a sign.
   if (digits[0] == '0') return WriteFixed({}, 0, false, text, width, 0);
@@ -138,7 +206,8 @@ uint16_t WriteWhole(double value, char* text, uint16_t width) {
 uint16_t WriteWithDecimals(double value, char* text, uint16_t width, int d) {
   int16_t p = 0;
   int16_t sign = 0;
-  const char* digits = host::EngFixedDigits(value, static_cast<int16_t>(d), &p, &sign);
+  char own[24];
+  const char* digits = FixedDigits(value, d, own, &p, &sign);
   if (digits == nullptr) return NoDigits(text, width);
   if (digits[0] == '0') {
     if (host::EngFixedDigits(value, kProbeDecimals, &p, nullptr) == nullptr) return NoDigits(text, width);
@@ -184,7 +253,7 @@ uint16_t ParseDoubleText(const char* text, double* value, uint16_t length, uint1
   if (value == nullptr) return orm::kOk;
   // Plain decimals are read in one pass; the engine reads the rest from
   // the bounded copy.
-  if (ReadDecimal(text + start, length - start, value)) return orm::kOk;
+  if (!gEngineNumbersOnly && ReadDecimal(text + start, length - start, value)) return orm::kOk;
   char copy[numbers::kNumberCopySize];
   numbers::CopyNumberText(text, length, copy);
   *value = host::EngParseDouble(copy, nullptr);

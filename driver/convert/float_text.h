@@ -15,4 +15,10 @@ uint16_t FormatDoubleText(const double* value, char* text, uint16_t width, uint1
 // blank field, 0x260C); with a null value only the test is made.
 uint16_t ParseDoubleText(const char* text, double* value, uint16_t length, uint16_t decimals);
 
+// For tests: numbers are read and written only the long way, the texts
+// sorted out in a copy and read by the engine, every digit written coming
+// from the engine, as before the one-pass readers and the writer's own
+// digits.
+extern bool gEngineNumbersOnly;
+
 }  // namespace convert

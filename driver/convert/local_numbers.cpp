@@ -3,32 +3,21 @@
 // converters that carry a FLOAT or MONEY field between the client's text in
 // the file and the canonical right-justified "."-text the engine sees.
 //
-// The number format is read from EngCurrentContext on every call; the
+// The number format is read from the client's block for every value; the
 // currency flag is the process-wide one the open sets.
 #include <cstring>
 
+#include "binding/bound_services.h"
 #include "convert/converters.h"
 #include "convert/number_rules.h"
-#include "state/globals.h"
-#include "binding/bound_services.h"
 #include "orm/client_context.h"
 #include "orm/result_codes.h"
+#include "state/globals.h"
 
 namespace convert {
 namespace numbers {
 
 using namespace orm::context;
-
-NumberFormat ClientNumberFormat() {
-  NumberFormat format;
-  const auto* block = static_cast<const uint8_t*>(host::EngCurrentContext());
-  if (block == nullptr) return format;
-  const uint8_t* number = block + kNumberFormat;
-  if (number[kDecimalSeparator] != 0) format.decimal = static_cast<char>(number[kDecimalSeparator]);
-  format.thousand = static_cast<char>(number[kThousandSeparator]);
-  format.leadingZero = number[kLeadingZero] != 0;
-  return format;
-}
 
 void ApplyLocalRules(char* text, uint16_t width, const NumberFormat& format, bool money) {
   if (width == 0) return;

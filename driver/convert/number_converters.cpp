@@ -7,10 +7,12 @@
 // float writer and then the client's local rules. An empty text (length 0)
 // reads as a blank field in every Parse here. Values are moved with memcpy,
 // since the engine's value buffers carry no alignment promise.
+#include <algorithm>
+#include <cstddef>
 #include <cstring>
 
-#include "binding/bound_services.h"
 #include "convert/converters.h"
+#include "convert/decimal_digits.h"
 #include "convert/decimal_reader.h"
 #include "convert/float_text.h"
 #include "convert/number_rules.h"
@@ -72,7 +74,7 @@ uint16_t ReadNumber(const char* field, uint16_t length, double* value) {
   uint16_t start = 0;
   while (start < length && field[start] == ' ') ++start;
   double plain = 0;
-  if (length - start <= numbers::kNumberTextMax && IsPlainPoint(format.decimal) &&
+  if (!gEngineNumbersOnly && length - start <= numbers::kNumberTextMax && IsPlainPoint(format.decimal) &&
       ReadPlainNumber(field + start, length - start, format.decimal, &plain)) {
     if (value != nullptr) *value = plain;
     return orm::kOk;
@@ -119,6 +121,30 @@ uint16_t ReadNumber(const char* field, uint16_t length, double* value) {
   return code;
 }
 
+// A text that is blanks, an optional "-" and at most 18 digits, nothing
+// else, read as an integer: the number reader gives it exactly this value
+// (or, past 2^53, one far outside the 32-bit range, as this one is), so a
+// LONG field need not go through a double. As there, a client decimal
+// separator that could be taken for a sign or a digit leaves it to the
+// number reader.
+bool PlainInteger(const char* text, uint16_t length, int64_t* value) {
+  constexpr ptrdiff_t kMostDigits = 18;
+  if (gEngineNumbersOnly || !IsPlainPoint(ClientNumberFormat().decimal)) return false;
+  const char* p = text;
+  const char* const end = text + length;
+  while (p < end && *p == ' ') ++p;
+  const bool negative = p < end && *p == '-';
+  if (negative) ++p;
+  if (p == end || end - p > kMostDigits) return false;
+  int64_t v = 0;
+  for (; p < end; ++p) {
+    if (!IsDigit(*p)) return false;
+    v = v * 10 + (*p - '0');
+  }
+  *value = negative ? -v : v;
+  return true;
+}
+
 uint16_t WriteNumber(double value, char* text, uint16_t width, uint16_t decimals, bool money) {
   const uint16_t code = FormatDoubleText(&value, text, width, decimals);
   if (code != orm::kOk) return code;
@@ -143,23 +169,29 @@ void Store(void* out, T v) {
   std::memcpy(out, &v, sizeof v);
 }
 
-// A NUMERIC text that is blanks, an optional "-" and one to four digits,
-// read as an integer: any reader of 16-bit integers gives the same value
-// for it, so the engine's is asked only for other texts.
-bool PlainShort(const char* text, uint16_t length, int16_t* value) {
-  uint16_t i = 0;
-  while (i < length && text[i] == ' ') ++i;
-  const bool negative = i < length && text[i] == '-';
-  if (negative) ++i;
-  const uint16_t digits = length - i;
-  if (digits == 0 || digits > 4) return false;
-  int v = 0;
-  for (; i < length; ++i) {
-    if (!IsDigit(text[i])) return false;
-    v = v * 10 + (text[i] - '0');
-  }
-  *value = static_cast<int16_t>(negative ? -v : v);
-  return true;
+// The 16-bit reading of a NUMERIC text, as the engine's EngTextToShort
+// reads the text's copy: blanks and tabs skipped, an optional sign, digits
+// up to the first other character, held at 32768 once past it, then limited
+// to the 16-bit range (so -32768 stays, 32768 and beyond give 32767).
+// Reading it here spares a copy and an engine call for every value; a test
+// holds it to the engine's reader over every 16-bit value and beyond.
+int16_t ReadShort(const char* p, const char* end) {
+  while (p < end && (*p == ' ' || *p == '\t')) ++p;
+  const bool negative = p < end && *p == '-';
+  if (p < end && (*p == '-' || *p == '+')) ++p;
+  int32_t v = 0;
+  for (; p < end && IsDigit(*p); ++p) v = std::min<int32_t>(v * 10 + (*p - '0'), 32768);
+  if (negative) v = -v;
+  return static_cast<int16_t>(std::min<int32_t>(v, INT16_MAX));
+}
+
+// The engine's EngShortToText in radix 10: a "-" and the digits; returns
+// the number of characters.
+size_t ShortDigits(int16_t value, char (&text)[8]) {
+  const uint32_t magnitude = value < 0 ? 0u - static_cast<uint32_t>(value) : static_cast<uint32_t>(value);
+  char* out = text;
+  if (value < 0) *out++ = '-';
+  return static_cast<size_t>(digits::Write(out, magnitude) - text);
 }
 
 bool TrueLetter(char c) {
@@ -171,34 +203,38 @@ bool TrueLetter(char c) {
 extern "C" uint16_t ParseShort(void* in, void* out, uint16_t length, uint16_t) {
   const char* text = static_cast<const char*>(in);
   if (BlankNumber(text, length)) return orm::kBlankField;
-  int16_t plain = 0;
-  if (out != nullptr && PlainShort(text, length, &plain)) {
-    Store<int16_t>(out, plain);
-    return orm::kOk;
-  }
-  char copy[numbers::kNumberCopySize];
-  if (!numbers::CopyNumberText(text, length, copy)) return orm::kBlankField;
-  if (out != nullptr) Store<int16_t>(out, host::EngTextToShort(copy));
+  // The text is read as from a copy of at most 37 characters without its
+  // leading blanks: a longer one is unreadable.
+  uint16_t start = 0;
+  while (start < length && text[start] == ' ') ++start;
+  if (length - start >= numbers::kNumberCopySize) return orm::kBlankField;
+  // A NUL in the text ends the reading as it ends the copy's.
+  if (out != nullptr) Store<int16_t>(out, ReadShort(text + start, text + length));
   return orm::kOk;
 }
 
 extern "C" uint16_t FormatShort(void* in, void* out, uint16_t width, uint16_t) {
   if (in == nullptr) return WriteBlanks(out, width);
-  char digits[8] = {};
-  const uint16_t code = host::EngShortToText(Load<int16_t>(in), digits, 10);
-  if (code != orm::kOk) return code;
-  const size_t n = std::strlen(digits);
+  char number[8];
+  const size_t n = ShortDigits(Load<int16_t>(in), number);
   char* text = static_cast<char*>(out);
   if (n > width) {
     std::memset(text, '*', width);
     return orm::kValueTooWide;
   }
   std::memset(text, ' ', width - n);
-  std::memcpy(text + (width - n), digits, n);
+  std::memcpy(text + (width - n), number, n);
   return orm::kOk;
 }
 
 extern "C" uint16_t ParseLong(void* in, void* out, uint16_t length, uint16_t) {
+  const char* text = static_cast<const char*>(in);
+  int64_t whole = 0;
+  if (PlainInteger(text, length, &whole)) {
+    if (whole < INT32_MIN || whole > INT32_MAX) return orm::kBlankField;
+    if (out != nullptr) Store<int32_t>(out, static_cast<int32_t>(whole));
+    return orm::kOk;
+  }
   double x = 0;
   const uint16_t code = ReadNumber(static_cast<const char*>(in), length, &x);
   if (code != orm::kOk) return code;

@@ -2,13 +2,16 @@
 // it on every call, the local rules that turn a "."-text into the client's
 // written form, and the bounded copy a numeric text is read from.
 //
-// The format comes from the block EngCurrentContext returns (number format
-// at byte 1030); without a context block the point and no thousand separator
-// are assumed. Private to convert/.
+// The format comes from the current client's context block (number format
+// at byte 1030), read where it stands for every value; without a context
+// block the point and no thousand separator are assumed. Private to convert/.
 #pragma once
 
 #include <cstdint>
 #include <cstring>
+
+#include "convert/current_context.h"
+#include "orm/client_context.h"
 
 namespace convert::numbers {
 
@@ -18,7 +21,17 @@ struct NumberFormat {
   bool leadingZero = true;
 };
 
-NumberFormat ClientNumberFormat();
+inline NumberFormat ClientNumberFormat() {
+  using namespace orm::context;
+  NumberFormat format;
+  const uint8_t* block = CurrentContext();
+  if (block == nullptr) return format;
+  const uint8_t* number = block + kNumberFormat;
+  if (number[kDecimalSeparator] != 0) format.decimal = static_cast<char>(number[kDecimalSeparator]);
+  format.thousand = static_cast<char>(number[kThousandSeparator]);
+  format.leadingZero = number[kLeadingZero] != 0;
+  return format;
+}
 
 // The rules the Format converters apply, in this order, to a right-aligned
 // "."-text of `width` characters: zero rule, dollar rule (money only, when

@@ -1,55 +1,77 @@
 // The text, raw and right-justify converters: the ones that move field text
 // without interpreting it.
+#include <cstdint>
 #include <cstring>
 
 #include "convert/converters.h"
+#include "convert/small_bytes.h"
 #include "orm/result_codes.h"
 
 namespace convert {
 namespace {
 
+constexpr uint64_t kEightBlanks = 0x2020202020202020;
+
 bool AllBlank(const char* text, uint16_t width) {
-  for (uint16_t i = 0; i < width; ++i)
+  uint16_t i = 0;
+  for (; i + 8 <= width; i += 8) {
+    uint64_t eight;
+    std::memcpy(&eight, text + i, sizeof eight);
+    if (eight != kEightBlanks) return false;
+  }
+  for (; i < width; ++i)
     if (text[i] != ' ') return false;
   return true;
+}
+
+// The width without the trailing blanks.
+uint16_t TrimmedWidth(const char* text, uint16_t width) {
+  for (; width >= 8; width -= 8) {
+    uint64_t eight;
+    std::memcpy(&eight, text + width - 8, sizeof eight);
+    if (eight != kEightBlanks) break;
+  }
+  while (width > 0 && text[width - 1] == ' ') --width;
+  return width;
 }
 
 }  // namespace
 
 extern "C" uint16_t ParseText(void* in, void* out, uint16_t width, uint16_t) {
   const char* text = static_cast<const char*>(in);
-  if (out == nullptr) return AllBlank(text, width) ? orm::kBlankField : orm::kOk;
-  char* value = static_cast<char*>(out);
-  std::memcpy(value, text, width);
-  value[width] = '\0';
-  uint16_t end = width;
-  while (end > 0 && value[end - 1] == ' ') value[--end] = '\0';
+  const uint16_t end = TrimmedWidth(text, width);
+  if (out != nullptr) {
+    // The text without its trailing blanks, NULs in their place and a NUL
+    // after the width.
+    char* value = static_cast<char*>(out);
+    bytes::Copy(value, text, end);
+    bytes::Fill(value + end, '\0', width - end + 1u);
+  }
   return end == 0 ? orm::kBlankField : orm::kOk;
 }
 
 extern "C" uint16_t FormatText(void* in, void* out, uint16_t width, uint16_t) {
   char* text = static_cast<char*>(out);
-  uint16_t n = 0;
+  size_t n = 0;
   if (in != nullptr) {
-    const char* value = static_cast<const char*>(in);
-    while (n < width && value[n] != '\0') ++n;
-    std::memcpy(text, value, n);
+    n = strnlen(static_cast<const char*>(in), width);
+    bytes::Copy(text, static_cast<const char*>(in), n);
   }
-  std::memset(text + n, ' ', width - n);
+  bytes::Fill(text + n, ' ', width - n);
   return orm::kOk;
 }
 
 extern "C" uint16_t ParseRaw(void* in, void* out, uint16_t width, uint16_t) {
   const char* text = static_cast<const char*>(in);
-  if (out != nullptr) std::memcpy(out, text, width);
+  if (out != nullptr) bytes::Copy(static_cast<char*>(out), text, width);
   return AllBlank(text, width) ? orm::kBlankField : orm::kOk;
 }
 
 extern "C" uint16_t FormatRaw(void* in, void* out, uint16_t width, uint16_t) {
   if (in == nullptr)
-    std::memset(out, ' ', width);
+    bytes::Fill(static_cast<char*>(out), ' ', width);
   else
-    std::memcpy(out, in, width);
+    bytes::Copy(static_cast<char*>(out), static_cast<const char*>(in), width);
   return orm::kOk;
 }
 
@@ -59,8 +81,8 @@ extern "C" uint16_t ParseRightJustify(void* in, void* out, uint16_t width, uint1
   if (out == nullptr) return orm::kOk;
   if (length < width) return orm::kBadPosition;
   char* value = static_cast<char*>(out);
-  std::memset(value, ' ', length - width);
-  std::memcpy(value + (length - width), text, width);
+  bytes::Fill(value, ' ', length - width);
+  bytes::Copy(value + (length - width), text, width);
   return orm::kOk;
 }
 

@@ -178,6 +178,15 @@ struct TableCursor {
   table::FieldPlans* fieldPlans;
   table::ModePlan* activePlan;  // the plan the last get or put used
   TableCursorOps opsCopy;
+  // Moving: the line the last walk back found, from `backLineStart` with
+  // its first CR or LF at `backLineEnd`, as of the text file's `changeCount`
+  // `backLineChanges` and data size `backLineSize` (backLineKnown 0:
+  // nothing found). The read of that line that follows needs no search.
+  uint32_t backLineStart;
+  uint32_t backLineEnd;
+  uint32_t backLineChanges;
+  uint32_t backLineSize;
+  uint16_t backLineKnown;
 };
 
 // Bytes of a field arrays block for n fields: physical and logical

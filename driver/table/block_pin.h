@@ -91,4 +91,14 @@ inline uint32_t InBlock(uint32_t offset) {
   return offset % orm::kBlockSize;
 }
 
+// Pins block `block` and leaves it pinned in the file as a released pin
+// is; its bytes, or null with the engine's result in `code`.
+const char* PinAndKeep(orm::TextFile* file, uint32_t block, uint16_t* code);
+// The bytes of block `block`, left pinned in the file: the block kept
+// pinned is taken as it is, without a call to the engine.
+inline const char* KeptBlock(orm::TextFile* file, uint32_t block, uint16_t* code) {
+  if (file->keptData != nullptr && file->keptBlock == block) return file->keptData;
+  return PinAndKeep(file, block, code);
+}
+
 }  // namespace table

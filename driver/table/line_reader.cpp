@@ -155,31 +155,6 @@ uint16_t ReadLineInto(TextFile* file, uint32_t offset, uint32_t into, uint32_t* 
   return orm::kOk;
 }
 
-uint16_t ReadBlockLineTo(TextFile* file, uint32_t offset, char* destination, uint32_t room, uint32_t* length,
-                         bool* whole) {
-  *whole = false;
-  const uint32_t end = RecordsEnd(file);
-  if (offset >= end) {
-    *whole = true;
-    *length = 0;
-    return orm::kOk;
-  }
-  BlockPin pin(file);
-  const uint16_t code = pin.Get(BlockOf(offset));
-  if (code != orm::kOk) return code;
-  const char* text = pin.data() + InBlock(offset);
-  const uint32_t available = std::min<uint32_t>(orm::kBlockSize - InBlock(offset), end - offset);
-  uint32_t take = 0;
-  bool done = false;
-  bool crPending = false;
-  ScanPiece(file, offset, text, available, end, &crPending, &take, &done);
-  if (!done && offset + take < end) return orm::kOk;
-  std::memcpy(destination, text, std::min(take, room));
-  *length = take;
-  *whole = true;
-  return orm::kOk;
-}
-
 uint16_t ReadLine(TextFile* file, uint32_t offset, uint16_t* length) {
   uint32_t taken = 0;
   const uint16_t code = ReadLineInto(file, offset, 0, &taken);

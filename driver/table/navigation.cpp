@@ -6,9 +6,11 @@
 // says the cursor stands after the last record; a pending status set by the
 // engine is returned by current record and makes the next step deliver the
 // line that ends at the position again.
+#include <algorithm>
 #include <cstring>
 
 #include "orm/result_codes.h"
+#include "table/block_lines.h"
 #include "table/filter_eval.h"
 #include "table/fixed_records.h"
 #include "table/navigation.h"
@@ -35,6 +37,46 @@ bool AtRecordsEnd(orm::TextFile* file, uint32_t offset) {
   return offset >= RecordsEnd(file);
 }
 
+bool Quoting(const TableCursor* cursor) {
+  return cursor->csv != 0 && cursor->delimiter != 0;
+}
+
+// The length of the record that ends at `offset`. A line that lies in one
+// block is stepped over with one search, and the line found is remembered
+// for the read of it that follows. Like the quick read, this is for the
+// driver's own translation: a cursor whose translation is replaced reads
+// and steps over every line the general way.
+uint16_t BackOverRecord(TableCursor* cursor, uint32_t offset, uint16_t* length) {
+  orm::TextFile* file = cursor->textFile;
+  if (!Quoting(cursor) && cursor->ops->translateLine == TranslateLine) {
+    RecordsEnd(file);  // worked out, when it must be, before any block is pinned, as the general walk does
+    uint32_t lineEnd = 0;
+    bool taken = false;
+    const uint16_t code =
+        PrevLineInBlock(file, offset, std::min(cursor->firstRecord, offset), length, &lineEnd, &taken);
+    if (code != orm::kOk) return code;
+    if (taken) {
+      cursor->backLineStart = offset - *length;
+      cursor->backLineEnd = lineEnd;
+      cursor->backLineChanges = file->changeCount;
+      cursor->backLineSize = file->dataSize;
+      cursor->backLineKnown = 1;
+      return orm::kOk;
+    }
+  }
+  return PrevRecordLength(cursor, offset, length);
+}
+
+// The first CR or LF of the line at `offset`, when a walk back has just
+// found it.
+uint32_t KnownLineEnd(const TableCursor* cursor, uint32_t offset) {
+  const orm::TextFile* file = cursor->textFile;
+  if (cursor->backLineKnown && cursor->backLineStart == offset &&
+      cursor->backLineChanges == file->changeCount && cursor->backLineSize == file->dataSize)
+    return cursor->backLineEnd;
+  return kLineEndUnknown;
+}
+
 // The length of the record that ends at `offset`; the last answer is kept
 // until a block changes, the data grows or the first record moves.
 uint16_t RecordBefore(TableCursor* cursor, uint32_t offset, uint16_t* length) {
@@ -44,7 +86,7 @@ uint16_t RecordBefore(TableCursor* cursor, uint32_t offset, uint16_t* length) {
     *length = cursor->stepLength;
     return orm::kOk;
   }
-  const uint16_t code = PrevRecordLength(cursor, offset, length);
+  const uint16_t code = BackOverRecord(cursor, offset, length);
   if (code != orm::kOk) return code;
   cursor->stepFrom = offset;
   cursor->stepLength = *length;
@@ -76,6 +118,21 @@ uint32_t LineExtent(const TableCursor* cursor) {
   return extent;
 }
 
+// True when the delimited line in one block is a whole record that the
+// translation copies as it stands: not a CSV line whose quoted field goes
+// on in the next line, nor one that does not fit the image and is rebuilt
+// field by field.
+bool TranslatesAsCopy(const TableCursor* cursor, const BlockLine& line, uint32_t offset, uint32_t end) {
+  if (cursor->csv == 0) return true;
+  const uint32_t length = line.length;
+  const bool ended = length > 0 && (line.text[length - 1] == '\r' || line.text[length - 1] == '\n');
+  if (!ended || length > RecordImageLength(cursor)) return false;
+  if (Quoting(cursor) && offset + length < end &&
+      std::count(line.text, line.text + length, cursor->delimiter) % 2 != 0)
+    return false;
+  return true;
+}
+
 }  // namespace
 
 uint16_t ReadRecordAt(TableCursor* cursor, uint32_t offset, void* record, uint16_t* length,
@@ -84,23 +141,38 @@ uint16_t ReadRecordAt(TableCursor* cursor, uint32_t offset, void* record, uint16
   const uint32_t extent = LineExtent(cursor);
   uint16_t code = EnsureLineBuffer(file, extent);
   if (code != orm::kOk) return code;
-  // A fixed record that nothing else looks at goes from the block straight
-  // into the image, when its line lies in one block: the line, then blanks
-  // up to the record's length, as the translation would make it.
-  if (record != nullptr && cursor->fixedFormat && cursor->mapCount == 0 && cursor->filterState == 0 &&
-      (cursor->csv == 0 || cursor->delimiter == 0) && cursor->ops->translateLine == TranslateLine) {
-    auto* image = static_cast<char*>(record);
-    const uint16_t recordLength = cursor->recordLength;
-    uint32_t line = 0;
-    bool whole = false;
-    if ((code = ReadBlockLineTo(file, offset, image, recordLength, &line, &whole)) != orm::kOk) {
+  // A record that nothing else looks at goes from the block straight into
+  // the image, when its line lies in one block.
+  if (record != nullptr && cursor->mapCount == 0 && cursor->filterState == 0 &&
+      cursor->ops->translateLine == TranslateLine) {
+    const uint32_t end = RecordsEnd(file);
+    BlockLine line{};
+    if ((code = LineInBlock(file, offset, end, KnownLineEnd(cursor, offset), &line)) != orm::kOk) {
       std::memset(file->buffer, ' ', extent);
       return code;
     }
-    if (whole) {
-      if (line < recordLength) std::memset(image + line, ' ', recordLength - line);
-      EndFixedImage(cursor, image, line);
-      *length = static_cast<uint16_t>(line);
+    if (line.whole && cursor->fixedFormat && !Quoting(cursor)) {
+      // The line, then blanks up to the record's length, as the translation
+      // would make it.
+      auto* image = static_cast<char*>(record);
+      const uint16_t recordLength = cursor->recordLength;
+      if (line.length < recordLength) {
+        std::memcpy(image, line.text, line.length);
+        std::memset(image + line.length, ' ', recordLength - line.length);
+      } else {
+        std::memcpy(image, line.text, recordLength);
+      }
+      EndFixedImage(cursor, image, line.length);
+      *length = static_cast<uint16_t>(line.length);
+      ClearProperties(props);
+      return orm::kOk;
+    }
+    if (line.whole && !cursor->fixedFormat && TranslatesAsCopy(cursor, line, offset, end)) {
+      // The translation reads the line's own bytes only: it may read them
+      // in the block.
+      if ((code = TranslateLine(cursor, line.text, record, static_cast<uint16_t>(line.length))) != orm::kOk)
+        return code;
+      *length = static_cast<uint16_t>(line.length);
       ClearProperties(props);
       return orm::kOk;
     }
@@ -119,6 +191,36 @@ uint16_t ReadRecordAt(TableCursor* cursor, uint32_t offset, void* record, uint16
   return EvaluateFilters(cursor, record, *length, recordsBefore);
 }
 
+namespace {
+
+// A record read by a move: one without a record buffer and without filters
+// only needs the line's length, so a line in one block is measured and not
+// copied. (The line buffer is filled by every read that looks at it.)
+uint16_t ReadForMove(TableCursor* cursor, uint32_t offset, void* record, uint16_t* length,
+                     int32_t recordsBefore, orm::RecordProperties* props) {
+  if (record == nullptr && cursor->filterState == 0 && cursor->ops->translateLine == TranslateLine &&
+      !Quoting(cursor)) {
+    orm::TextFile* file = cursor->textFile;
+    const uint32_t extent = LineExtent(cursor);
+    uint16_t code = EnsureLineBuffer(file, extent);
+    if (code != orm::kOk) return code;
+    BlockLine line{};
+    if ((code = LineInBlock(file, offset, RecordsEnd(file), KnownLineEnd(cursor, offset), &line)) !=
+        orm::kOk) {
+      std::memset(file->buffer, ' ', extent);
+      return code;
+    }
+    if (line.whole) {
+      *length = static_cast<uint16_t>(line.length);
+      ClearProperties(props);
+      return orm::kOk;
+    }
+  }
+  return ReadRecordAt(cursor, offset, record, length, recordsBefore, props);
+}
+
+}  // namespace
+
 uint16_t NextRecord(TableCursor* cursor, uint16_t, void* record, orm::RecordProperties* props) {
   // The records start after a byte-order mark and a header line.
   if (cursor->position >= 0 && static_cast<uint32_t>(cursor->position) < cursor->firstRecord)
@@ -135,8 +237,8 @@ uint16_t NextRecord(TableCursor* cursor, uint16_t, void* record, orm::RecordProp
     }
     cursor->pendingStatus = 0;
     uint16_t length = 0;
-    uint16_t code = ReadRecordAt(cursor, static_cast<uint32_t>(cursor->position), record, &length,
-                                 cursor->recordNumber, props);
+    uint16_t code = ReadForMove(cursor, static_cast<uint32_t>(cursor->position), record, &length,
+                                cursor->recordNumber, props);
     if (code != orm::kOk && !Skipped(code)) return code;
     ++cursor->recordNumber;
     cursor->position += length;
@@ -164,8 +266,8 @@ uint16_t PriorRecord(TableCursor* cursor, uint16_t, void* record, orm::RecordPro
     }
     cursor->atEnd = 0;
     uint16_t length = 0;
-    code = ReadRecordAt(cursor, static_cast<uint32_t>(cursor->position), record, &length,
-                        cursor->recordNumber, props);
+    code = ReadForMove(cursor, static_cast<uint32_t>(cursor->position), record, &length, cursor->recordNumber,
+                       props);
     if (code != orm::kOk && !Skipped(code)) return code;
     ++cursor->recordNumber;
     cursor->position += length;
@@ -189,10 +291,10 @@ uint16_t CurrentRecord(TableCursor* cursor, uint16_t, void* record, orm::RecordP
   }
   if (cursor->atEnd) return orm::kEndOfTable;
   uint16_t length = 0;
-  uint16_t code = PrevRecordLength(cursor, static_cast<uint32_t>(cursor->position), &length);
+  uint16_t code = BackOverRecord(cursor, static_cast<uint32_t>(cursor->position), &length);
   if (code != orm::kOk) return code;
-  return ReadRecordAt(cursor, static_cast<uint32_t>(cursor->position) - length, record, &length,
-                      cursor->recordNumber - 1, props);
+  return ReadForMove(cursor, static_cast<uint32_t>(cursor->position) - length, record, &length,
+                     cursor->recordNumber - 1, props);
 }
 
 uint16_t RelativeRecord(TableCursor* cursor, int32_t count, uint16_t lock, void* record,

@@ -26,14 +26,11 @@ uint16_t PrevLineLength(orm::TextFile* file, uint32_t offset, uint16_t* length, 
                         char counted = 0, uint32_t* count = nullptr);
 // Copies the line at `offset` into the line buffer from byte `into` on.
 uint16_t ReadLineInto(orm::TextFile* file, uint32_t offset, uint32_t into, uint32_t* length);
-// When the line at `offset` ends in the block it starts in (or the data
-// ends there), copies at most its first `room` bytes to `destination`, its
-// whole length to `length`, and sets `whole`; otherwise copies nothing and
-// leaves `whole` false, for ReadLineInto to read the line across blocks.
-uint16_t ReadBlockLineTo(orm::TextFile* file, uint32_t offset, char* destination, uint32_t room,
-                         uint32_t* length, bool* whole);
 // Reads the line at `offset`, translates it into `record` when given, and
-// applies the cursor's filters.
+// applies the cursor's filters. A line that lies in one block and that
+// nothing but the translation looks at goes from the block straight into
+// the record image; otherwise it is read into the line buffer first, which
+// is then left holding it.
 uint16_t ReadRecordAt(orm::TableCursor* cursor, uint32_t offset, void* record, uint16_t* length,
                       int32_t recordsBefore, orm::RecordProperties* props);
 // Where the records end: the data length, less a single CR or LF left after

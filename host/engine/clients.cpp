@@ -6,8 +6,8 @@
 #include <deque>
 #include <new>
 
-#include "orm/client_context.h"
 #include "orm/abi.h"
+#include "orm/client_context.h"
 #include "orm/host_api.h"
 #include "orm/result_codes.h"
 #include "orm/services.h"
@@ -48,7 +48,8 @@ constexpr ContextBlock DefaultBlock() {
 // deque, which never moves them.
 constinit ContextBlock gFirstClient = DefaultBlock();
 std::deque<ContextBlock>* gMoreClients = nullptr;  // client n is (*gMoreClients)[n - 2]
-uint8_t* gCurrent = gFirstClient.data();
+// The current client's block; EngContextSlot hands out its address.
+void* gCurrent = gFirstClient.data();
 
 size_t ClientCount() {
   return 1 + (gMoreClients != nullptr ? gMoreClients->size() : 0);
@@ -61,6 +62,10 @@ extern "C" {
 
 ORM_EXPORT void* EngCurrentContext(void) {
   return engine::gCurrent;
+}
+
+ORM_EXPORT void* const* EngContextSlot(void) {
+  return &engine::gCurrent;
 }
 
 ORM_EXPORT uint16_t EngCpuIs32Bit(void) {

@@ -59,7 +59,8 @@
   X(EngFileTruncate, kEngine, 1103)         \
   X(EngFileSync, kEngine, 1104)             \
   X(EngFileWriterElsewhere, kEngine, 1105)  \
-  X(EngFileLockWriter, kEngine, 1106)
+  X(EngFileLockWriter, kEngine, 1106)       \
+  X(EngContextSlot, kEngine, 1107)
 
 #define ORM_SIBLING_SERVICES(X)     \
   X(KrbFilterEvalList, kSibling, 9) \

@@ -55,6 +55,10 @@ uint16_t EngErrorAdd(uint16_t kind, uint16_t code, uint16_t context, const char*
 // ---------------------------------------------------------------- engine: client, resources, filters,
 // languages
 void* EngCurrentContext(void);
+// Where the engine keeps the address of the current client's context block:
+// one read of it gives what EngCurrentContext would answer. Lives as long as
+// the engine library.
+void* const* EngContextSlot(void);
 uint16_t EngDefaultDatabase(void* reserved, orm::EngineDatabase** database);
 uint16_t EngCpuIs32Bit(void);
 uint16_t EngCursorResNew(uint32_t* handle);

@@ -75,6 +75,7 @@ constexpr Expected kOrdinals[] = {
     {"EngFileSync", 1104},
     {"EngFileWriterElsewhere", 1105},
     {"EngFileLockWriter", 1106},
+    {"EngContextSlot", 1107},
 };
 
 TEST(OrdinalsTest, EveryServiceUnderItsOrdinal) {
