@@ -138,8 +138,8 @@ bool SplitRecord(TableCursor* cursor, FieldPlans* plans, const char* text, uint3
 // (false in *present). `stop` receives the field's stop when it has one.
 // False when the spans cannot answer for these bytes: the walk is then
 // made.
-bool SpanStart(TableCursor* cursor, const char* text, uint16_t field, uint32_t limit, uint32_t* start,
-               bool* present, uint32_t* stop) {
+[[gnu::noinline]] bool SpanStart(TableCursor* cursor, const char* text, uint16_t field, uint32_t limit,
+                                 uint32_t* start, bool* present, uint32_t* stop) {
   FieldPlans* plans = cursor->fieldPlans;
   if (plans == nullptr || !SpansServe(cursor)) return false;
   if (!plans->spansValid || plans->spanLimit != limit || plans->spanDelimiter != cursor->delimiter ||
@@ -220,8 +220,8 @@ template <Way kWay>
 // doubled delimiters reduced, is cut out into the cursor's field text
 // buffer, so the record image stays as it is.
 template <Way kWay>
-uint16_t CsvGetFieldIn(TableCursor* cursor, const PlanField& f, uint16_t field, char* text, uint32_t limit,
-                       void* value, uint16_t* blank) {
+[[gnu::noinline]] uint16_t CsvGetFieldIn(TableCursor* cursor, const PlanField& f, uint16_t field, char* text,
+                                         uint32_t limit, void* value, uint16_t* blank) {
   const bool isText = f.isText;
   uint32_t start = 0;
   uint32_t stop = limit + 1;
@@ -289,8 +289,9 @@ template <Way kWay>
     while (e > s && text[e - 1] == ' ') --e;
   const auto count = static_cast<uint16_t>(e - s);
 
-  // An empty or all-blank field is blank, whatever its width.
-  if (count == 0 || AllBlank(text + s, count)) {
+  // An empty or all-blank field is blank, whatever its width. Other texts
+  // than a CHARACTER field's end in a byte that is not blank.
+  if (count == 0 || (isText && AllBlank(text + s, count))) {
     if (blank != nullptr) *blank = 1;
     return orm::kOk;
   }

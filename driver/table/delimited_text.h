@@ -98,8 +98,8 @@ template <Way kWay>
 // The start of field n (from 1), walking the n - 1 fields before it; false
 // when the record ends first (`*at` is then where it ends).
 template <Way kWay = Way::kPlanned>
-inline bool LocateField(const orm::TableCursor* cursor, const char* text, uint16_t n, uint32_t limit,
-                        uint32_t* at) {
+[[gnu::noinline]] inline bool LocateField(const orm::TableCursor* cursor, const char* text, uint16_t n,
+                                          uint32_t limit, uint32_t* at) {
   uint32_t start = 0;
   for (uint16_t k = 1; k < n; ++k) {
     const uint32_t end = EndOf<kWay>(cursor, text, start, limit);
