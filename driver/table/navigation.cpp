@@ -159,9 +159,9 @@ bool TranslatesAsCopy(const TableCursor* cursor, const BlockLine& line, uint32_t
 // by every read that looks at it). `lineEnd` is the line's first CR or LF
 // when a walk back has just found it, else kLineEndUnknown.
 template <bool move>
-[[gnu::always_inline]] inline uint16_t ReadAt(TableCursor* cursor, uint32_t offset, uint32_t lineEnd,
-                                              void* record, uint16_t* length, int32_t recordsBefore,
-                                              orm::RecordProperties* props) {
+[[gnu::always_inline]] inline uint16_t ReadAtInPlace(TableCursor* cursor, uint32_t offset, uint32_t lineEnd,
+                                                     void* record, uint16_t* length, int32_t recordsBefore,
+                                                     orm::RecordProperties* props) {
   orm::TextFile* file = cursor->textFile;
   const uint32_t extent = LineExtent(cursor);
   uint16_t code = EnsureLineBuffer(file, extent);
@@ -220,6 +220,24 @@ template <bool move>
   ClearProperties(props);
   if (cursor->filterState == 0) return orm::kOk;
   return EvaluateFilters(cursor, record, *length, recordsBefore);
+}
+
+template <bool move>
+[[gnu::noinline]] uint16_t ReadAtByCall(TableCursor* cursor, uint32_t offset, uint32_t lineEnd, void* record,
+                                        uint16_t* length, int32_t recordsBefore,
+                                        orm::RecordProperties* props) {
+  return ReadAtInPlace<move>(cursor, offset, lineEnd, record, length, recordsBefore, props);
+}
+
+// The same read; a fixed record's copy is short enough to be made in the
+// move itself, a delimited line's translation is called either way.
+template <bool move>
+[[gnu::always_inline]] inline uint16_t ReadAt(TableCursor* cursor, uint32_t offset, uint32_t lineEnd,
+                                              void* record, uint16_t* length, int32_t recordsBefore,
+                                              orm::RecordProperties* props) {
+  if (cursor->fixedFormat)
+    return ReadAtInPlace<move>(cursor, offset, lineEnd, record, length, recordsBefore, props);
+  return ReadAtByCall<move>(cursor, offset, lineEnd, record, length, recordsBefore, props);
 }
 
 }  // namespace
