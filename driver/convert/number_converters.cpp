@@ -8,6 +8,7 @@
 // reads as a blank field in every Parse here. Values are moved with memcpy,
 // since the engine's value buffers carry no alignment promise.
 #include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <cstring>
 
@@ -16,6 +17,7 @@
 #include "convert/decimal_reader.h"
 #include "convert/float_text.h"
 #include "convert/number_rules.h"
+#include "convert/small_bytes.h"
 #include "orm/result_codes.h"
 
 namespace convert {
@@ -194,6 +196,54 @@ size_t ShortDigits(int16_t value, char (&text)[8]) {
   return static_cast<size_t>(digits::Write(out, magnitude) - text);
 }
 
+constexpr uint64_t kEightBlanks = 0x2020202020202020;
+constexpr uint64_t kEightZeros = 0x3030303030303030;
+constexpr uint64_t kHighBits = 0x8080808080808080;
+
+// The last eight bytes of a text of 4 to 8 bytes, as a little-endian word
+// whose high bytes are the text's last ones; bytes before the text are 0.
+uint64_t LastEight(const char* text, uint16_t length) {
+  if (length >= 8) return bytes::LoadAt<uint64_t>(text + length - 8);
+  const uint64_t head = bytes::LoadAt<uint32_t>(text);
+  const uint64_t tail = bytes::LoadAt<uint32_t>(text + length - 4);
+  return (tail << 32) | ((head << (8 * (8 - length))) & 0xFFFFFFFFu);
+}
+
+// A NUMERIC text of 4 to 8 bytes that is blanks, an optional sign and
+// digits to its end, read in one go from its word: the reading ReadShort
+// gives it. Any other text is left to ReadShort.
+bool ReadShortWord(const char* text, uint16_t length, int16_t* value) {
+  static_assert(std::endian::native == std::endian::little);
+  if (length < 4 || length > 8) return false;
+  const uint64_t word = LastEight(text, length);
+  // A high bit in each byte that is not a digit.
+  const uint64_t offsets = word ^ kEightZeros;
+  const uint64_t others = (((offsets & ~kHighBits) + 0x7676767676767676) | offsets) & kHighBits;
+  const int k = std::min<int>(std::countl_zero(others) / 8, length);
+  if (k == 0) return false;
+  int first = length - k;
+  bool negative = false;
+  if (first > 0 && (text[first - 1] == '-' || text[first - 1] == '+')) {
+    --first;
+    negative = text[first] == '-';
+  }
+  // The bytes before the sign or the digits are blanks.
+  const uint64_t before = ((uint64_t{1} << (8 * first)) - 1) << (8 * (8 - length));
+  if (((word ^ kEightBlanks) & before) != 0) return false;
+  // The digits' values in the top k bytes, zeros below: an eight-digit
+  // number with leading zeros, combined pairwise.
+  const uint64_t top = ~uint64_t{0} << (8 * (8 - k));
+  uint64_t v = (word & top) - (kEightZeros & top);
+  v = v * 10 + (v >> 8);
+  v = (((v & 0x000000FF000000FF) * 0x000F424000000064) +
+       (((v >> 16) & 0x000000FF000000FF) * 0x0000271000000001)) >>
+      32;
+  int32_t n = static_cast<int32_t>(std::min<uint64_t>(v, 32768));
+  if (negative) n = -n;
+  *value = static_cast<int16_t>(std::min<int32_t>(n, INT16_MAX));
+  return true;
+}
+
 bool TrueLetter(char c) {
   return c == 'T' || c == 't' || c == 'Y' || c == 'y';
 }
@@ -203,6 +253,11 @@ bool TrueLetter(char c) {
 extern "C" uint16_t ParseShort(void* in, void* out, uint16_t length, uint16_t) {
   const char* text = static_cast<const char*>(in);
   if (BlankNumber(text, length)) return orm::kBlankField;
+  int16_t word = 0;
+  if (ReadShortWord(text, length, &word)) {
+    if (out != nullptr) Store<int16_t>(out, word);
+    return orm::kOk;
+  }
   // The text is read as from a copy of at most 37 characters without its
   // leading blanks: a longer one is unreadable.
   uint16_t start = 0;
