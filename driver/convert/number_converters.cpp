@@ -200,21 +200,30 @@ constexpr uint64_t kEightBlanks = 0x2020202020202020;
 constexpr uint64_t kEightZeros = 0x3030303030303030;
 constexpr uint64_t kHighBits = 0x8080808080808080;
 
-// The last eight bytes of a text of 4 to 8 bytes, as a little-endian word
+// The last eight bytes of a text of 1 to 8 bytes, as a little-endian word
 // whose high bytes are the text's last ones; bytes before the text are 0.
+// Shorter texts are read in two overlapping halves.
 uint64_t LastEight(const char* text, uint16_t length) {
   if (length >= 8) return bytes::LoadAt<uint64_t>(text + length - 8);
-  const uint64_t head = bytes::LoadAt<uint32_t>(text);
-  const uint64_t tail = bytes::LoadAt<uint32_t>(text + length - 4);
-  return (tail << 32) | ((head << (8 * (8 - length))) & 0xFFFFFFFFu);
+  if (length >= 4) {
+    const uint64_t head = bytes::LoadAt<uint32_t>(text);
+    const uint64_t tail = bytes::LoadAt<uint32_t>(text + length - 4);
+    return (tail << 32) | ((head << (8 * (8 - length))) & 0xFFFFFFFFu);
+  }
+  if (length >= 2) {
+    const uint64_t head = bytes::LoadAt<uint16_t>(text);
+    const uint64_t tail = bytes::LoadAt<uint16_t>(text + length - 2);
+    return (tail << 48) | ((head << (8 * (8 - length))) & 0xFFFFFFFFFFFFu);
+  }
+  return static_cast<uint64_t>(static_cast<uint8_t>(text[0])) << 56;
 }
 
-// A NUMERIC text of 4 to 8 bytes that is blanks, an optional sign and
+// A NUMERIC text of 1 to 8 bytes that is blanks, an optional sign and
 // digits to its end, read in one go from its word: the reading ReadShort
 // gives it. Any other text is left to ReadShort.
 bool ReadShortWord(const char* text, uint16_t length, int16_t* value) {
   static_assert(std::endian::native == std::endian::little);
-  if (length < 4 || length > 8) return false;
+  if (length == 0 || length > 8) return false;
   const uint64_t word = LastEight(text, length);
   // A high bit in each byte that is not a digit.
   const uint64_t offsets = word ^ kEightZeros;

@@ -50,7 +50,7 @@ TEST(ShortAgreement, EveryValueAndItsNeighboursReadAsTheEngineReadsThem) {
     if (v % 11 == 0) ExpectSameReading("\t" + digits);
     if (v % 13 == 0 && v >= 0) ExpectSameReading("+" + digits);
     // Right-aligned in the widths of real fields.
-    for (size_t width : {4u, 6u, 8u})
+    for (size_t width : {2u, 3u, 4u, 6u, 8u})
       if (digits.size() < width) ExpectSameReading(std::string(width - digits.size(), ' ') + digits);
     if (v % 5 == 0 && v >= 0) ExpectSameReading(" +" + digits);
   }
