@@ -153,7 +153,7 @@ uint16_t WriteFixed(std::string_view digits, int p, bool negative, char* text, u
   const int length = (negative ? 1 : 0) + std::max(p, 1) + (d > 0 ? 1 + d : 0);
   if (length > width) return Overflow(text, width);
   char* out = text;
-  std::memset(out, ' ', width - length);
+  bytes::Fill(out, ' ', static_cast<size_t>(width - length));
   out += width - length;
   if (negative) *out++ = '-';
   size_t next = 0;

@@ -286,7 +286,7 @@ extern "C" uint16_t FormatShort(void* in, void* out, uint16_t width, uint16_t) {
     std::memset(text, '*', width);
     return orm::kValueTooWide;
   }
-  std::memset(text, ' ', width - n);
+  bytes::Fill(text, ' ', width - n);
   std::memcpy(text + (width - n), number, n);
   return orm::kOk;
 }
