@@ -3,11 +3,16 @@
 //
 // Records are only ever appended after the last byte of data, or, in a fixed
 // table, rewritten in place by a record of the same length. Every byte moves
-// through the block cache, one pinned block at a time.
+// through the block cache, one pinned block at a time; the block appends
+// copy into stays pinned from one append to the next, and each record is
+// copied once, from the caller's bytes into that block.
 #include "table/record_writer.h"
 
 #include <algorithm>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "orm/result_codes.h"
 #include "table/block_pin.h"
@@ -45,10 +50,27 @@ uint16_t CopyFixedRecord(const char* record, char* destination, uint16_t length,
   return static_cast<uint16_t>(length - 2 + lineEnd.size());
 }
 
+// The first CR or LF of bytes[0, count), or nullptr, in one pass that may
+// read any of the count bytes (16 at a time where the machine has SSE2).
+const char* FirstLineEndIn(const char* bytes, size_t count) {
+  size_t i = 0;
+#if defined(__SSE2__)
+  const __m128i cr = _mm_set1_epi8('\r');
+  const __m128i lf = _mm_set1_epi8('\n');
+  for (; i + 16 <= count; i += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
+    const int hits = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf)));
+    if (hits != 0) return bytes + i + __builtin_ctz(static_cast<unsigned>(hits));
+  }
+#endif
+  for (; i < count; ++i)
+    if (bytes[i] == '\r' || bytes[i] == '\n') return bytes + i;
+  return nullptr;
+}
+
 // True when a fixed record image holds a line end before its last two bytes.
 bool LineEndInFixedImage(const char* record, uint16_t length) {
-  return std::memchr(record, '\r', length - 2u) != nullptr ||
-         std::memchr(record, '\n', length - 2u) != nullptr;
+  return FirstLineEndIn(record, length - 2u) != nullptr;
 }
 
 // The length of a delimited record image's text up to its line end, and the
@@ -75,14 +97,25 @@ const char* FirstLineEndByte(const char* bytes, size_t count, char last) {
 }
 
 // A CR alone ends the record in a table whose lines end in CR alone.
+// `kWholeArea`: all `limit` bytes from `line` may be read (a record image),
+// not only those up to the line end (lines back to back in the caller's
+// area).
+template <bool kWholeArea = false>
 ImageLine DelimitedImageLine(const TableCursor* cursor, const char* line, uint16_t limit, bool crEnds) {
   ImageLine out;
   const bool quoting = cursor->csv != 0 && cursor->delimiter != 0;
   const char* const end = line + limit;
   const char last = crEnds ? '\r' : '\n';
   const char* at = line;
+  auto first = [&](const char* bytes, size_t count) {
+    if constexpr (kWholeArea) {
+      return FirstLineEndIn(bytes, count);
+    } else {
+      return FirstLineEndByte(bytes, count, last);
+    }
+  };
   // The next line end byte from `at` on, outside delimited fields or not.
-  const char* next = FirstLineEndByte(at, limit, last);
+  const char* next = first(at, limit);
   while (next != nullptr) {
     if (quoting) {
       const auto* open = static_cast<const char*>(std::memchr(at, cursor->delimiter, next - at));
@@ -91,7 +124,7 @@ ImageLine DelimitedImageLine(const TableCursor* cursor, const char* line, uint16
             static_cast<const char*>(std::memchr(open + 1, cursor->delimiter, end - open - 1));
         if (close == nullptr) return out;
         at = close + 1;
-        if (at > next) next = FirstLineEndByte(at, end - at, last);
+        if (at > next) next = first(at, end - at);
         continue;
       }
     }
@@ -99,7 +132,7 @@ ImageLine DelimitedImageLine(const TableCursor* cursor, const char* line, uint16
     if (*next == '\r' && (i + 1 >= limit || next[1] != '\n') && !crEnds) {
       out.strayLineEnd = true;
       at = next + 1;
-      next = FirstLineEndByte(at, end - at, last);
+      next = first(at, end - at);
       continue;
     }
     out.text = i;
@@ -239,7 +272,54 @@ uint16_t ReadTranslated(TableCursor* cursor, uint32_t* count, char* buffer, uint
   return orm::kOk;
 }
 
-uint16_t PrepareAppend(TableCursor* cursor);
+// The bytes of an append in two pieces (a line's text and its line end), so
+// that neither is copied on the way.
+struct Pieces {
+  const char* first;
+  uint32_t firstSize;
+  const char* second;
+  uint32_t secondSize;
+
+  uint32_t size() const { return firstSize + secondSize; }
+  char at(uint32_t i) const { return i < firstSize ? first[i] : second[i - firstSize]; }
+  // Copies `take` bytes from `done` on to `to`. (Kept out of line: inlined,
+  // the compiler turns the short copies of a record into string moves that
+  // cost more than the record.)
+  [[gnu::noinline]] void CopyOut(uint32_t done, char* to, uint32_t take) const {
+    if (done < firstSize) {
+      const uint32_t n = std::min(take, firstSize - done);
+      std::memcpy(to, first + done, n);
+      to += n;
+      done += n;
+      take -= n;
+    }
+    if (take == 0) return;
+    // The second piece is mostly a line end of a byte or two.
+    const char* from = second + (done - firstSize);
+    if (take > 2) {
+      std::memcpy(to, from, take);
+      return;
+    }
+    to[0] = from[0];
+    if (take == 2) to[1] = from[1];
+  }
+};
+
+uint16_t PrepareAppendAfterChanges(TableCursor* cursor);
+
+// Before records are appended (see PrepareAppendAfterChanges). Right after
+// an append of this cursor that left the records ending at the end of the
+// data, and with nothing changed since, there is nothing to do.
+inline uint16_t PrepareAppend(TableCursor* cursor) {
+  const TextFile* file = cursor->textFile;
+  SettleEndMark(cursor);
+  if (cursor->appendedTo != 0 && cursor->appendedTo == file->dataSize &&
+      cursor->appendedChanges == file->changeCount)
+    return orm::kOk;
+  return PrepareAppendAfterChanges(cursor);
+}
+template <typename Source>
+uint16_t AppendPieces(TableCursor* cursor, const Source& bytes);
 
 // Appends `*count` records of at most `longest` bytes each, written into
 // the work block by `next`, in transfers of at most kMaxTransfer bytes;
@@ -267,6 +347,52 @@ uint16_t AppendBatches(TableCursor* cursor, uint32_t* count, uint32_t longest, N
   return code;
 }
 
+// Fixed records as they are written, records [first, first + records) of
+// the caller's area or pointer table: each record's bytes less the image's
+// CR LF, then the table's line end.
+struct FixedRecords {
+  const char* area;
+  const char* const* pointers;
+  const uint16_t* index;
+  uint32_t first;
+  uint32_t records;
+  uint16_t text;  // bytes of a record before its line end
+  std::string_view lineEnd;
+
+  uint32_t each() const { return text + static_cast<uint32_t>(lineEnd.size()); }
+  uint32_t size() const { return records * each(); }
+  const char* Record(uint32_t i) const {
+    return index != nullptr ? pointers[index[first + i]]
+                            : area + static_cast<size_t>(first + i) * (text + 2u);
+  }
+  char at(uint32_t i) const {
+    const uint32_t offset = i % each();
+    return offset < text ? Record(i / each())[offset] : lineEnd[offset - text];
+  }
+  [[gnu::noinline]] void CopyOut(uint32_t done, char* to, uint32_t take) const {
+    const uint32_t whole = each();
+    uint32_t record = done / whole;
+    uint32_t offset = done % whole;
+    while (take != 0) {
+      uint32_t n;
+      if (offset < text) {
+        n = std::min(take, text - offset);
+        std::memcpy(to, Record(record) + offset, n);
+      } else {
+        n = std::min(take, whole - offset);
+        std::memcpy(to, lineEnd.data() + (offset - text), n);
+      }
+      to += n;
+      take -= n;
+      offset += n;
+      if (offset == whole) {
+        ++record;
+        offset = 0;
+      }
+    }
+  }
+};
+
 uint16_t WriteFixedRecords(TableCursor* cursor, uint32_t* count, const void* records, const uint16_t* index) {
   const uint16_t length = RecordImageLength(cursor);
   const auto* area = static_cast<const char*>(records);
@@ -274,18 +400,45 @@ uint16_t WriteFixedRecords(TableCursor* cursor, uint32_t* count, const void* rec
   auto record = [&](uint32_t i) {
     return index != nullptr ? pointers[index[i]] : area + static_cast<size_t>(i) * length;
   };
+  const std::string_view lineEnd = LineEndText(TableLineEnd(cursor));
   // A record holding a line end would become two lines: nothing is written.
+  // An area whose records all end in the table's line end already holds the
+  // bytes as they are written.
+  bool straight = index == nullptr && lineEnd.size() == 2;
   for (uint32_t i = 0; i < *count; ++i) {
-    if (LineEndInFixedImage(record(i), length)) {
+    const char* image = record(i);
+    if (LineEndInFixedImage(image, length)) {
       *count = 0;
       return orm::kLineEndInText;
     }
+    straight = straight && image[length - 2] == lineEnd[0] && image[length - 1] == lineEnd[1];
   }
   uint16_t code = PrepareAppend(cursor);
   if (code != orm::kOk) return code;
-  const std::string_view lineEnd = LineEndText(TableLineEnd(cursor));
-  return AppendBatches(cursor, count, length,
-                       [&](uint32_t i, char* to) { return CopyFixedRecord(record(i), to, length, lineEnd); });
+  // Batches as the work block would collect them, each copied straight from
+  // the records into the cache's blocks.
+  FixedRecords source{area, pointers, index, 0, 0, static_cast<uint16_t>(length - 2), lineEnd};
+  const uint32_t each = source.each();
+  const uint32_t asked = *count;
+  uint32_t done = 0;
+  uint32_t collected = 0;
+  auto flush = [&](uint32_t end) {
+    source.first = done;
+    source.records = end - done;
+    code = straight ? AppendPieces(cursor, Pieces{area + size_t{done} * length, source.size(), nullptr, 0})
+                    : AppendPieces(cursor, source);
+    if (code == orm::kOk) done = end;
+    collected = 0;
+    return code == orm::kOk;
+  };
+  for (uint32_t i = 0; i < asked; ++i) {
+    if (collected + length > kMaxTransfer && collected != 0 && !flush(i)) break;
+    collected += each;
+    if (collected > orm::kBatchFlush && !flush(i + 1)) break;
+  }
+  if (code == orm::kOk && collected != 0) flush(asked);
+  *count = done;
+  return code;
 }
 
 // The lines are checked first, so that a line without line end appends
@@ -311,12 +464,21 @@ uint16_t WriteDelimitedLines(TableCursor* cursor, uint32_t* count, const char* l
   size_t runStart = 0;
   bool sameEnds = true;
   for (uint32_t i = 0; i < *count; ++i) {
-    const ImageLine line = DelimitedImageLine(cursor, lines + total, limit, crEnds);
+    // Each of the lines from this one on takes at least its line end: while
+    // they are at least `limit`, all `limit` bytes from here lie in the area.
+    const bool wholeArea = *count - i >= limit;
+    const ImageLine line = wholeArea ? DelimitedImageLine<true>(cursor, lines + total, limit, crEnds)
+                                     : DelimitedImageLine(cursor, lines + total, limit, crEnds);
     if (line.whole == 0 || line.strayLineEnd) {
       *count = 0;
       return line.whole == 0 ? orm::kMalformed : orm::kLineEndInText;
     }
-    sameEnds = sameEnds && std::string_view(lines + total + line.text, line.whole - line.text) == lineEnd;
+    if (sameEnds) {
+      // A line end of a byte or two, compared without a call.
+      const char* end = lines + total + line.text;
+      const size_t size = line.whole - line.text;
+      sameEnds = size == lineEnd.size() && end[0] == lineEnd[0] && (size == 1 || end[1] == lineEnd[1]);
+    }
     if (total + line.whole - runStart > kMaxTransfer) {
       if (kept < kKeptBreaks)
         breaks[kept++] = {total, i};
@@ -367,12 +529,8 @@ uint16_t WriteDelimitedLines(TableCursor* cursor, uint32_t* count, const char* l
 // record (end marks, a stray line end) are dropped, a last line without
 // line end is ended with the table's line end, and an empty delimited
 // table with a header line gets its header first.
-uint16_t PrepareAppend(TableCursor* cursor) {
+uint16_t PrepareAppendAfterChanges(TableCursor* cursor) {
   TextFile* file = cursor->textFile;
-  SettleEndMark(cursor);
-  if (cursor->appendedTo != 0 && cursor->appendedTo == file->dataSize &&
-      cursor->appendedChanges == file->changeCount)
-    return orm::kOk;
   const uint32_t end = RecordsEnd(file);
   if (end < file->dataSize) {
     file->dataSize = end;
@@ -413,32 +571,19 @@ void NoteAppendEnd(TableCursor* cursor, char before, char last, uint32_t count) 
   cursor->appendedChanges = file->changeCount;
 }
 
-// The bytes of an append in two pieces (a line's text and its line end), so
-// that neither is copied on the way.
-struct Pieces {
-  const char* first;
-  uint32_t firstSize;
-  const char* second;
-  uint32_t secondSize;
+// What a block released modified notes: the file has changes to write, and
+// what was worked out from its bytes may no longer hold.
+void NoteBlockChanged(TextFile* file) {
+  file->dirty = 1;
+  file->recordsEndKnown = 0;
+  ++file->changeCount;
+}
 
-  uint32_t size() const { return firstSize + secondSize; }
-  char at(uint32_t i) const { return i < firstSize ? first[i] : second[i - firstSize]; }
-  // Copies `take` bytes from `done` on to `to`. (Kept out of line: inlined,
-  // the compiler turns the short copies of a record into string moves that
-  // cost more than the record.)
-  [[gnu::noinline]] void CopyOut(uint32_t done, char* to, uint32_t take) const {
-    if (done < firstSize) {
-      const uint32_t n = std::min(take, firstSize - done);
-      std::memcpy(to, first + done, n);
-      to += n;
-      done += n;
-      take -= n;
-    }
-    if (take != 0) std::memcpy(to, second + (done - firstSize), take);
-  }
-};
-
-uint16_t AppendPieces(TableCursor* cursor, const Pieces& bytes) {
+// Appends the bytes of `bytes` (a source with size(), at(i) and
+// CopyOut(done, to, take)) at the end of the data, copying them straight
+// into the cache's blocks.
+template <typename Source>
+uint16_t AppendPieces(TableCursor* cursor, const Source& bytes) {
   TextFile* file = cursor->textFile;
   const uint32_t count = bytes.size();
   const uint32_t start = file->dataSize;
@@ -446,29 +591,30 @@ uint16_t AppendPieces(TableCursor* cursor, const Pieces& bytes) {
   if (count > static_cast<uint32_t>(INT32_MAX) - start) return orm::kOutOfRange;
   if (count != 0) {
     // The file must still be the one opened, and have room for the bytes.
-    uint16_t code = textfile::PrepareAppend(file, start + count);
+    uint16_t code = textfile::PrepareRoom(file, start + count);
     if (code != orm::kOk) return code;
-    // A block that begins at the end of the data holds none of it.
-    BlockPin pin(file);
-    code = pin.Get(BlockOf(start), InBlock(start) == 0);
+    // A block that begins at the end of the data holds none of it. The
+    // block stays pinned for the next append.
+    char* block = nullptr;
+    code = textfile::AppendBlock(file, BlockOf(start), InBlock(start) == 0, &block);
     if (code != orm::kOk) return code;
     // The new length holds while the bytes are copied, so that a block the
     // cache writes back meanwhile takes them to the file.
     file->dataSize = start + count;
     file->endBlock = BlockOf(file->dataSize);
     uint32_t done = std::min<uint32_t>(count, orm::kBlockSize - InBlock(start));
-    bytes.CopyOut(0, pin.data() + InBlock(start), done);
-    pin.Release(true);
+    bytes.CopyOut(0, block + InBlock(start), done);
+    NoteBlockChanged(file);
     while (done < count) {
-      if ((code = pin.Get(BlockOf(start + done), true)) != orm::kOk) {
+      if ((code = textfile::PinAppendBlock(file, BlockOf(start + done), true, &block)) != orm::kOk) {
         file->dataSize = start;
         file->endBlock = endBlock;
         textfile::AbandonAppend(file);
         return code;
       }
       const uint32_t take = std::min<uint32_t>(count - done, orm::kBlockSize);
-      bytes.CopyOut(done, pin.data(), take);
-      pin.Release(true);
+      bytes.CopyOut(done, block, take);
+      NoteBlockChanged(file);
       done += take;
     }
     NoteAppendEnd(cursor, count >= 2 ? bytes.at(count - 2) : '\0', bytes.at(count - 1), count);
@@ -483,7 +629,7 @@ uint16_t AppendPieces(TableCursor* cursor, const Pieces& bytes) {
 }  // namespace
 
 uint16_t AppendBytes(TableCursor* cursor, const void* data, uint16_t count) {
-  return AppendPieces(cursor, {static_cast<const char*>(data), count, nullptr, 0});
+  return AppendPieces(cursor, Pieces{static_cast<const char*>(data), count, nullptr, 0});
 }
 
 uint16_t ReadBytes(TextFile* file, uint32_t offset, void* destination, uint16_t count) {
@@ -504,7 +650,7 @@ uint16_t InsertRecord(TableCursor* cursor, uint16_t, void* record, uint16_t) {
   const uint16_t tableEnd = TableLineEnd(cursor);
   ImageLine line;
   if (!cursor->fixedFormat) {
-    line = DelimitedImageLine(cursor, image, limit, tableEnd == kLineEndCR);
+    line = DelimitedImageLine<true>(cursor, image, limit, tableEnd == kLineEndCR);
     if (line.whole == 0) return orm::kInvalidArgument;
     if (line.strayLineEnd) return orm::kLineEndInText;
   } else if (LineEndInFixedImage(image, limit)) {
@@ -528,13 +674,14 @@ uint16_t InsertRecord(TableCursor* cursor, uint16_t, void* record, uint16_t) {
       text = empty[1] != '\0' ? 2 : 1;
     }
     if (!cursor->batchAppend)
-      return AppendPieces(cursor, {image, text, lineEnd.data(), static_cast<uint32_t>(lineEnd.size())});
+      return AppendPieces(cursor, Pieces{image, text, lineEnd.data(), static_cast<uint32_t>(lineEnd.size())});
     std::memcpy(cursor->workBlock, image, text);
     std::memcpy(cursor->workBlock + text, lineEnd.data(), lineEnd.size());
     length = static_cast<uint16_t>(text + lineEnd.size());
   } else {
     if (!cursor->batchAppend)
-      return AppendPieces(cursor, {image, limit - 2u, lineEnd.data(), static_cast<uint32_t>(lineEnd.size())});
+      return AppendPieces(cursor,
+                          Pieces{image, limit - 2u, lineEnd.data(), static_cast<uint32_t>(lineEnd.size())});
     length = CopyFixedRecord(image, cursor->workBlock, limit, lineEnd);
   }
   return cursor->batchAppend ? orm::kOk : AppendBytes(cursor, cursor->workBlock, length);

@@ -21,7 +21,10 @@
 // cache keeps the block modified for the next try.
 //
 // Every read of the file and every write first checks that the file is still
-// the one opened and no shorter than the data it holds (one fstat).
+// the one opened and no shorter than the data it holds (one fstat); the
+// runs of one write-back of the cache, which go out back to back, share the
+// check made before the first of them. A run goes out in one write together
+// with the unfinished line before it and the end mark.
 #include <algorithm>
 #include <cstring>
 
@@ -92,6 +95,31 @@ bool Put(TextFile* file, const char* bytes, uint32_t count) {
   return true;
 }
 
+// Byte ranges written back to back by one write.
+struct Pieces {
+  const void* bytes[3];
+  uint32_t counts[3];
+  uint16_t used = 0;
+
+  void Add(const void* from, uint32_t count) {
+    if (count == 0) return;
+    bytes[used] = from;
+    counts[used++] = count;
+  }
+};
+
+// Writes the pieces from `offset` in one call; an engine without that
+// service gets a seek and a write of each piece.
+bool WriteAt(TextFile* file, uint32_t offset, const Pieces& pieces) {
+  const uint16_t code = host::EngFileWriteAt(file->handle, offset, pieces.bytes, pieces.counts, pieces.used);
+  if (code != orm::kMissingOrdinal) return code == orm::kOk;
+  int32_t at = 0;
+  if (host::EngFileSeek(file->handle, static_cast<int32_t>(offset), 0, &at) != orm::kOk) return false;
+  for (uint16_t i = 0; i < pieces.used; ++i)
+    if (!Put(file, static_cast<const char*>(pieces.bytes[i]), pieces.counts[i])) return false;
+  return true;
+}
+
 // After a failed write: the file is cut back to the data it held, with the
 // mark behind it when it had one.
 void RestoreFile(TextFile* file, bool hadMark) {
@@ -132,8 +160,15 @@ uint16_t WriteRange(TextFile* file, uint32_t first, void* buffer, uint16_t count
   const uint32_t dataBlock = file->dataSize / orm::kBlockSize + 1;  // holds the byte after the data
   const uint32_t last = first + count - 1;
   if (dataBlock < first) return orm::kOk;  // wholly beyond the data
-  uint16_t code = CheckUnderneath(file);
-  if (code != orm::kOk) return Fail(file, code);
+  // One check for the runs of one write-back, which go out back to back; a
+  // write outside one (or an engine that cannot tell) is checked alone.
+  uint32_t pass = 0;
+  if (host::EngCacheWritePass(file->cacheId, &pass) != orm::kOk) pass = 0;
+  if (pass == 0 || pass != file->checkedPass) {
+    uint16_t code = CheckUnderneath(file);
+    if (code != orm::kOk) return Fail(file, code);
+    file->checkedPass = pass;
+  }
   // Data dropped from the end (end marks or a stray line end after the last
   // record) is no longer part of what the file is to hold.
   if (file->dataSize < file->diskSize) {
@@ -178,22 +213,24 @@ uint16_t WriteRange(TextFile* file, uint32_t first, void* buffer, uint16_t count
   const bool putMark = mark && atEnd && (writeTo > disk || endsData || hadMark);
   if (writeTo > writeFrom || putMark) {
     static constexpr char kMark = static_cast<char>(orm::kEndOfFileMark);
-    int32_t at = 0;
-    bool ok = host::EngFileSeek(file->handle, static_cast<int32_t>(writeFrom), 0, &at) == orm::kOk;
-    if (ok && start > disk) ok = Put(file, file->pending, std::min(start, writeTo) - disk);
+    Pieces out;
+    if (start > disk) out.Add(file->pending, std::min(start, writeTo) - disk);
     // The mark goes out with the bytes when the range has room for it: the
     // byte after them is lent for the write and given back.
     const bool markInRange = putMark && writeTo > start && writeTo - start < count * orm::kBlockSize;
-    if (ok && markInRange) {
-      char* after = static_cast<char*>(buffer) + (writeTo - start);
-      const char lent = *after;
+    char* after = nullptr;
+    char lent = 0;
+    if (markInRange) {
+      after = static_cast<char*>(buffer) + (writeTo - start);
+      lent = *after;
       *after = kMark;
-      ok = Put(file, bytes, writeTo - start + 1);
-      *after = lent;
+      out.Add(bytes, writeTo - start + 1);
     } else {
-      if (ok && writeTo > start) ok = Put(file, bytes, writeTo - start);
-      if (ok && putMark) ok = Put(file, &kMark, 1);
+      if (writeTo > start) out.Add(bytes, writeTo - start);
+      if (putMark) out.Add(&kMark, 1);
     }
+    bool ok = WriteAt(file, writeFrom, out);
+    if (markInRange) *after = lent;
     const uint32_t length = atEnd ? writeTo + (putMark ? 1 : 0) : file->fileLength;
     // Anything the file held beyond its new end would become data.
     if (ok && file->fileLength > length) ok = host::EngFileTruncate(file->handle, length) == orm::kOk;
@@ -218,6 +255,22 @@ uint16_t WriteRange(TextFile* file, uint32_t first, void* buffer, uint16_t count
   file->diskSize = std::max(disk, cut);
   if (endsData) file->endBlock = dataBlock;
   return orm::kOk;
+}
+
+constexpr uint64_t kFirstReserveStep = uint64_t{orm::kBlockSize} * 16;
+
+uint64_t RoundUp(uint64_t value, uint64_t step) {
+  return (value + step - 1) / step * step;
+}
+
+// How much room one reservation takes ahead for a file that is to hold
+// `needed` bytes: a power of two from 64 KiB to 8 MiB, at most a quarter of
+// it.
+uint64_t ReserveStep(uint64_t needed) {
+  constexpr uint64_t kLargestStep = uint64_t{8} << 20;
+  uint64_t step = kFirstReserveStep;
+  while (step < kLargestStep && step * 4 <= needed) step *= 2;
+  return step;
 }
 
 }  // namespace
@@ -252,29 +305,33 @@ uint16_t PrepareAppend(TextFile* file, uint32_t newSize) {
   // Whole blocks, the end mark's byte included; room is reserved a run of
   // blocks at a time, and the file checked with it, so that an insert of a
   // short record mostly makes no system call at all. (Every write checks
-  // the file again before it writes.)
+  // the file again before it writes.) The run grows with the file, from
+  // 64 KiB up to 8 MiB at a time, at most a quarter of the size the data
+  // reaches, so that a growing file reserves a few times per doubling; when
+  // the file system has no room for that, a run of 64 KiB, then the block
+  // wanted alone. Close gives back what the data did not take.
   const uint64_t needed = uint64_t{newSize} + 1;
   if (needed <= file->reservedEnd) return orm::kOk;
   uint16_t code = CheckUnderneath(file);
   if (code != orm::kOk) return Fail(file, code);
-  constexpr uint64_t kStep = uint64_t{orm::kBlockSize} * 16;
-  const uint64_t wanted = (needed + orm::kBlockSize - 1) / orm::kBlockSize * orm::kBlockSize;
+  const uint64_t wanted = RoundUp(needed, orm::kBlockSize);
   if (wanted > UINT32_MAX) return orm::kOk;
-  // As much as is wanted, and up to a run of blocks more when there is room.
-  const uint64_t ahead = std::min<uint64_t>((needed + kStep - 1) / kStep * kStep, UINT32_MAX);
-  code =
-      host::EngFileReserve(file->handle, file->reservedEnd, static_cast<uint32_t>(ahead - file->reservedEnd));
-  if (code == orm::kOk) {
-    file->reservedEnd = static_cast<uint32_t>(ahead);
-    return orm::kOk;
+  const uint64_t step = ReserveStep(needed);
+  const uint64_t tries[] = {std::min<uint64_t>(RoundUp(needed, step), UINT32_MAX),
+                            std::min<uint64_t>(RoundUp(needed, kFirstReserveStep), UINT32_MAX), wanted};
+  uint64_t tried = 0;
+  for (const uint64_t ahead : tries) {
+    if (ahead == tried) continue;
+    tried = ahead;
+    code = host::EngFileReserve(file->handle, file->reservedEnd,
+                                static_cast<uint32_t>(ahead - file->reservedEnd));
+    if (code == orm::kOk) {
+      file->reservedEnd = static_cast<uint32_t>(ahead);
+      return orm::kOk;
+    }
+    if (code != orm::kNoSpace) return orm::kOk;  // an engine that cannot reserve
   }
-  if (code != orm::kNoSpace) return orm::kOk;  // an engine that cannot reserve
-  if (ahead == wanted) return Fail(file, code);
-  code = host::EngFileReserve(file->handle, file->reservedEnd,
-                              static_cast<uint32_t>(wanted - file->reservedEnd));
-  if (code == orm::kNoSpace) return Fail(file, code);
-  if (code == orm::kOk) file->reservedEnd = static_cast<uint32_t>(wanted);
-  return orm::kOk;
+  return Fail(file, code);
 }
 
 void AbandonAppend(TextFile* file) {

@@ -254,7 +254,9 @@ uint16_t TextFileOpen(const char* path, uint16_t openMode, uint16_t shareMode, T
 }
 
 uint16_t TextFileFlush(TextFile* file) {
-  uint16_t code = orm::kOk;
+  // The block appended to last is modified as far as the cache knows.
+  uint16_t code = ReleaseAppendBlock(file);
+  if (code != orm::kOk) return code;
   if (file->dirty) {
     file->flushing = 1;
     code = host::EngCacheFlush(file->cacheId, 0);
@@ -275,7 +277,44 @@ uint16_t TextFileFlush(TextFile* file) {
   return code;
 }
 
+uint16_t ReleaseAppendBlock(TextFile* file) {
+  if (file->appendData == nullptr) return orm::kOk;
+  file->appendData = nullptr;
+  const uint16_t pin = file->appendPin;
+  file->appendPin = 0;
+  return host::EngBlockReleaseModified(pin, 0, 1);
+}
+
+uint16_t PinAppendBlock(TextFile* file, uint32_t block, bool fresh, char** data) {
+  if (file->appendData != nullptr && file->appendBlock == block) {
+    *data = file->appendData;
+    return orm::kOk;
+  }
+  if (file->keptData != nullptr && file->keptBlock == block) {
+    // The block kept from a read becomes the append pin.
+    file->appendData = file->keptData;
+    file->appendBlock = block;
+    file->appendPin = file->cacheBlock;
+    file->keptData = nullptr;
+    file->cacheBlock = 0;
+    *data = file->appendData;
+    return orm::kOk;
+  }
+  ReleaseKeptBlock(file);
+  void* pinned = nullptr;
+  uint16_t pin = 0;
+  const uint16_t code = fresh ? host::EngBlockNew(file->cacheId, block, &pin, &pinned, 1)
+                              : host::EngBlockGet(file->cacheId, block, &pin, &pinned, 1);
+  if (code != orm::kOk) return code;
+  file->appendData = static_cast<char*>(pinned);
+  file->appendBlock = block;
+  file->appendPin = pin;
+  *data = file->appendData;
+  return orm::kOk;
+}
+
 void ReleaseKeptBlock(TextFile* file) {
+  ReleaseAppendBlock(file);
   if (file->keptData == nullptr) return;
   file->keptData = nullptr;
   const uint16_t pin = file->cacheBlock;

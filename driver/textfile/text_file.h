@@ -12,6 +12,7 @@
 #include <cstdint>
 
 #include "orm/records.h"
+#include "orm/result_codes.h"
 #include "orm/tables.h"
 
 namespace orm {
@@ -80,6 +81,13 @@ struct TextFile {
   // pin is `cacheBlock`.
   char* keptData;
   uint32_t keptBlock;
+  // The block appends copy into, kept pinned from one append to the next
+  // (null: none) and released modified before any other pin of the file,
+  // flush or close, so that the cache writes it back as if each append had
+  // released it.
+  char* appendData;
+  uint32_t appendBlock;
+  uint16_t appendPin;
   uint16_t blockSize;  // 4096
   uint32_t dataSize;   // data bytes, a final Ctrl-Z not counted
   uint16_t dirty;
@@ -118,8 +126,9 @@ struct TextFile {
   char* pending;
   uint32_t pendingLength;
   uint32_t pendingCapacity;
-  uint16_t writerLock;  // the handle holds the file's writer lock
-  uint16_t unsynced;    // written since the last sync
+  uint16_t writerLock;   // the handle holds the file's writer lock
+  uint16_t unsynced;     // written since the last sync
+  uint32_t checkedPass;  // the cache's write-back whose runs the file was checked for
 };
 
 }  // namespace orm
@@ -136,8 +145,24 @@ uint16_t TextFileOpen(const char* path, uint16_t openMode, uint16_t shareMode, o
                       uint16_t temporary);
 // Writes back every modified block and makes what was written durable.
 uint16_t TextFileFlush(orm::TextFile* file);
-// Unpins the block kept pinned between reads, if there is one.
+// Unpins the block kept pinned between reads and the one kept for appends,
+// if there are.
 void ReleaseKeptBlock(orm::TextFile* file);
+// Pins block `block` (from 1) for appending and keeps it pinned: `fresh`
+// pins a block past the end without reading it. Any other pin the file
+// keeps is ended first. The caller notes the change of the block's bytes
+// (dirty, changeCount) as it copies into it.
+uint16_t PinAppendBlock(orm::TextFile* file, uint32_t block, bool fresh, char** data);
+// The same, answered inline while the block is the one pinned already.
+inline uint16_t AppendBlock(orm::TextFile* file, uint32_t block, bool fresh, char** data) {
+  if (file->appendData != nullptr && file->appendBlock == block) {
+    *data = file->appendData;
+    return orm::kOk;
+  }
+  return PinAppendBlock(file, block, fresh, data);
+}
+// Ends the append pin, if there is one, marking its block modified.
+uint16_t ReleaseAppendBlock(orm::TextFile* file);
 uint16_t TextFileRelease(orm::TextFile* file);
 
 // Checks that the file on disk is still the one opened and no shorter than
@@ -148,6 +173,10 @@ uint16_t CheckUnderneath(orm::TextFile* file);
 // of blocks after it where there is room), so that a full file system
 // answers now rather than at write-back.
 uint16_t PrepareAppend(orm::TextFile* file, uint32_t newSize);
+// The same, answered inline within the room reserved already.
+inline uint16_t PrepareRoom(orm::TextFile* file, uint32_t newSize) {
+  return uint64_t{newSize} + 1 <= file->reservedEnd ? orm::kOk : PrepareAppend(file, newSize);
+}
 // After a failed append has set the data length back: bytes beyond it that
 // already reached the file or wait to, are dropped.
 void AbandonAppend(orm::TextFile* file);

@@ -261,6 +261,8 @@ uint16_t BlockCache::Flush() {
   std::sort(order_.data(), order_.data() + dirty,
             [this](uint32_t a, uint32_t b) { return slots_[a].block < slots_[b].block; });
 
+  if (++passes_ == 0) passes_ = 1;
+  writing_ = true;
   uint16_t first = orm::kOk;
   for (uint32_t i = 0; i < dirty;) {
     uint32_t end = i + 1;
@@ -275,6 +277,7 @@ uint16_t BlockCache::Flush() {
     }
     i = end;
   }
+  writing_ = false;
   return first;
 }
 

@@ -12,7 +12,9 @@
 // n right after one of n + 1 reads behind the same way, a run that ends with
 // block n, for scans that go backwards. A flush writes
 // every modified block in ascending order, runs of consecutive blocks (at
-// most 15) with one WriteBlocks. Runs whose slots happen to lie side by side
+// most 15) with one WriteBlocks; while it writes, the text file can ask
+// which write-back it is part of (WritePass), so that the runs of one share
+// what is checked before the first. Runs whose slots happen to lie side by side
 // move straight from the cache's own memory; others pass through a scratch
 // buffer of 15 blocks, allocated on first need.
 //
@@ -45,6 +47,8 @@ class BlockCache {
   // Writes back every modified block; the first failure is returned, and
   // blocks whose write failed stay modified.
   uint16_t Flush();
+  // While Flush writes, the number of that write-back (from 1); else 0.
+  uint32_t WritePass() const { return writing_ ? passes_ : 0; }
 
   BlockCache() noexcept = default;
   BlockCache(const BlockCache&) = delete;
@@ -87,6 +91,8 @@ class BlockCache {
   uint32_t lruTail_ = kNil;
   uint32_t lruCount_ = 0;
   uint32_t livePins_ = 0;
+  uint32_t passes_ = 0;  // write-backs begun
+  bool writing_ = false;
   uint32_t lastBlock_ = 0;  // the block asked for last, 0 before the first request
   CountedArray<Slot> slots_;
   CountedArray<uint8_t> data_;

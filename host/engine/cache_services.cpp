@@ -64,6 +64,14 @@ ORM_EXPORT uint16_t EngCacheClose(uint8_t id) {
   return result;
 }
 
+ORM_EXPORT uint16_t EngCacheWritePass(uint8_t id, uint32_t* pass) {
+  engine::BlockCache* cache = engine::CacheOf(id);
+  if (cache == nullptr) return orm::kEngBadHandle;
+  if (pass == nullptr) return orm::kEngBadArgument;
+  *pass = cache->WritePass();
+  return orm::kOk;
+}
+
 ORM_EXPORT uint16_t EngBlockGet(uint8_t id, uint32_t block, uint16_t* pin, void** data, uint16_t) {
   engine::BlockCache* cache = engine::CacheOf(id);
   if (cache == nullptr) return orm::kEngBadHandle;

@@ -4,7 +4,9 @@
 // each entry is a counted block holding one open descriptor, so an unclosed
 // file shows as a live block. Only regular files are opened. Tests can make
 // one call of a kind (read, write, open, seek, sync, reserve) fail through
-// EngHostFailFileIo; the failing call transfers nothing.
+// EngHostFailFileIo; the failing call transfers nothing. EngFileWriteAt
+// writes several byte ranges with one pwritev; for the injected failures
+// each range counts as one write.
 //
 // Several processes: an open for reading and writing whose mode asks to deny
 // other writers (the share bits 0x10 exclusive or 0x20 deny write) takes the
@@ -17,6 +19,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -57,6 +60,18 @@ FileEntry* gFiles[kMaxHandles + 1];  // index 0 unused
 // Per kind (1 read, 2 write, 3 open, 4 seek): successful calls still to go
 // before the injected failure, -1 when none is set.
 int32_t gFailAfter[kFailReserve + 1] = {-1, -1, -1, -1, -1, -1, -1};
+
+// Counts bytes written; every kWriteOutStep of them the kernel is asked to
+// start writing the file out.
+void NoteWritten(FileEntry* entry, size_t count) {
+  entry->unflushed += static_cast<uint32_t>(count);
+  if (entry->unflushed >= kWriteOutStep) {
+    entry->unflushed = 0;
+    ::sync_file_range(entry->fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+  }
+}
+
+constexpr uint16_t kMaxPieces = 8;  // byte ranges of one EngFileWriteAt
 
 bool InjectedFailure(uint16_t kind) {
   int32_t& after = gFailAfter[kind];
@@ -254,12 +269,61 @@ ORM_EXPORT uint16_t EngFileWrite(uint16_t handle, const void* buffer, uint16_t c
   }
   entry->position += total;
   if (done != nullptr) *done = total;
-  entry->unflushed += total;
-  if (entry->unflushed >= engine::kWriteOutStep) {
-    entry->unflushed = 0;
-    ::sync_file_range(entry->fd, 0, 0, SYNC_FILE_RANGE_WRITE);
-  }
+  engine::NoteWritten(entry, total);
   return orm::kOk;
+}
+
+ORM_EXPORT uint16_t EngFileWriteAt(uint16_t handle, uint32_t offset, const void* const* bytes,
+                                   const uint32_t* counts, uint16_t pieces) {
+  engine::FileEntry* entry = engine::Lookup(handle);
+  if (entry == nullptr) return orm::kEngBadHandle;
+  if (pieces > engine::kMaxPieces || (pieces != 0 && (bytes == nullptr || counts == nullptr)))
+    return orm::kEngBadArgument;
+  iovec parts[engine::kMaxPieces];
+  int used = 0;
+  size_t total = 0;
+  for (uint16_t i = 0; i < pieces; ++i) {
+    if (counts[i] == 0) continue;
+    if (bytes[i] == nullptr) return orm::kEngBadArgument;
+    parts[used++] = {const_cast<void*>(bytes[i]), counts[i]};
+    total += counts[i];
+  }
+  // For the injected failures each piece counts as one write: the pieces
+  // before the failing one are written, it and the rest are not.
+  bool injected = false;
+  for (int i = 0; i < used && !injected; ++i) {
+    if (!engine::InjectedFailure(kFailWrite)) continue;
+    injected = true;
+    total = 0;
+    for (int k = 0; k < i; ++k) total += parts[k].iov_len;
+    used = i;
+  }
+  // A short write goes on from where it stopped.
+  iovec* part = parts;
+  off_t at = offset;
+  for (size_t left = total; left != 0;) {
+    ssize_t n = ::pwritev(entry->fd, part, used - static_cast<int>(part - parts), at);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      entry->position = at;
+      return n < 0 ? engine::ErrnoCode(errno) : orm::kEngIoError;
+    }
+    at += n;
+    left -= static_cast<size_t>(n);
+    for (auto m = static_cast<size_t>(n); m != 0 && part < parts + used;) {
+      if (m < part->iov_len) {
+        part->iov_base = static_cast<char*>(part->iov_base) + m;
+        part->iov_len -= m;
+        m = 0;
+      } else {
+        m -= part->iov_len;
+        ++part;
+      }
+    }
+  }
+  entry->position = at;
+  engine::NoteWritten(entry, total);
+  return injected ? orm::kEngIoError : orm::kOk;
 }
 
 ORM_EXPORT uint16_t EngFileSeek(uint16_t handle, int32_t offset, uint16_t origin, int32_t* position) {

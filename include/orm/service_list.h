@@ -60,7 +60,9 @@
   X(EngFileSync, kEngine, 1104)             \
   X(EngFileWriterElsewhere, kEngine, 1105)  \
   X(EngFileLockWriter, kEngine, 1106)       \
-  X(EngContextSlot, kEngine, 1107)
+  X(EngContextSlot, kEngine, 1107)          \
+  X(EngFileWriteAt, kEngine, 1120)          \
+  X(EngCacheWritePass, kEngine, 1121)
 
 #define ORM_SIBLING_SERVICES(X)     \
   X(KrbFilterEvalList, kSibling, 9) \

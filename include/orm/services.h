@@ -37,11 +37,18 @@ uint16_t EngFileTruncate(uint16_t handle, uint32_t size);
 uint16_t EngFileSync(uint16_t handle);
 uint16_t EngFileWriterElsewhere(uint16_t handle);
 uint16_t EngFileLockWriter(uint16_t handle);  // takes the writer lock, kWriterElsewhere when held
+// Writes `pieces` byte ranges back to back from `offset` in one call (the
+// file's position ends after them); anything short of all of them fails.
+uint16_t EngFileWriteAt(uint16_t handle, uint32_t offset, const void* const* bytes, const uint32_t* counts,
+                        uint16_t pieces);
 
 // ---------------------------------------------------------------- engine: block cache, kept files, errors
 uint16_t EngCacheOpen(void* textFile, uint16_t kbPerBlock, uint8_t* id, uint16_t zero);
 uint16_t EngCacheFlush(uint8_t id, uint16_t zero);
 uint16_t EngCacheClose(uint8_t id);
+// While the cache writes blocks back, the number of that write-back (from 1,
+// one for every flush or eviction that writes); 0 at any other time.
+uint16_t EngCacheWritePass(uint8_t id, uint32_t* pass);
 uint16_t EngBlockGet(uint8_t id, uint32_t block, uint16_t* pin, void** data, uint16_t one);
 uint16_t EngBlockNew(uint8_t id, uint32_t block, uint16_t* pin, void** data, uint16_t one);
 uint16_t EngBlockRelease(uint16_t pin);

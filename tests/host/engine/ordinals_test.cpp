@@ -76,6 +76,8 @@ constexpr Expected kOrdinals[] = {
     {"EngFileWriterElsewhere", 1105},
     {"EngFileLockWriter", 1106},
     {"EngContextSlot", 1107},
+    {"EngFileWriteAt", 1120},
+    {"EngCacheWritePass", 1121},
 };
 
 TEST(OrdinalsTest, EveryServiceUnderItsOrdinal) {
