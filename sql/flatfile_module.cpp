@@ -825,8 +825,23 @@ int ColumnIn(sqlite3_vtab_cursor* cursor, sqlite3_context* context, int i) {
   return SQLITE_OK;
 }
 
-int Column(sqlite3_vtab_cursor* cursor, sqlite3_context* context, int i) {
+[[gnu::noinline]] int ColumnGuarded(sqlite3_vtab_cursor* cursor, sqlite3_context* context, int i) {
   return Guarded(cursor->pVtab, [&] { return ColumnIn(cursor, context, i); });
+}
+
+int Column(sqlite3_vtab_cursor* cursor, sqlite3_context* context, int i) {
+  // A value read with the row: no guard, no engine call.
+  VCursor& c = CursorOf(cursor);
+  const size_t at = static_cast<size_t>(i);
+  if (at < c.cells.size() && c.recordRead) {
+    const Cell& cell = c.cells[at];
+    if (cell.record == c.recordNumber && cell.got > 0 && !sqlite3_vtab_nochange(context)) {
+      if (at < 64) c.asked |= uint64_t{1} << at;
+      ResultFromSqlValue(context, cell.value);
+      return SQLITE_OK;
+    }
+  }
+  return ColumnGuarded(cursor, context, i);
 }
 
 int Rowid(sqlite3_vtab_cursor* cursor, sqlite3_int64* rowid) {
