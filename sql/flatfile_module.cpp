@@ -499,6 +499,7 @@ uint16_t ReadChosenRecord(VCursor& c) {
   NewRecord(c);
   uint16_t code = r->ops->setToBookmark(r, &c.chosen);
   if (code == orm::kOk) code = r->ops->currentRecord(r, 0, c.record.data(), nullptr);
+  if (code != orm::kOk) c.recordRead = false;  // read again when asked again
   return code;
 }
 
