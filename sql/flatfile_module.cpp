@@ -340,8 +340,8 @@ int BestIndex(sqlite3_vtab* vtab, sqlite3_index_info* info) {
       info->estimatedRows = static_cast<sqlite3_int64>(rows) + 1;
     }
     // Rows chosen on a delimited table whose texts lose their trailing
-    // blanks need no record when no column is read: the chooser reads the
-    // same line, and copying it into a record cannot fail.
+    // blanks need no record when no column is read: the chooser has read
+    // the line, which the record would only copy.
     if (idxNum == 0 && info->idxStr != nullptr && !table.fixedFormat() && table.textsTrimmed() &&
         info->colUsed == 0)
       idxNum |= kNoColumns;
