@@ -43,8 +43,7 @@ namespace sqlmod {
 namespace {
 
 constexpr uint32_t kPropTranslationMode = 0x00050005;
-// idxNum flags; kNoColumns: the statement reads no column of the table.
-constexpr int kRowidLookup = 1, kBackward = 2, kNoColumns = 4;
+constexpr int kRowidLookup = 1, kBackward = 2;
 constexpr size_t kMaxPushdown = 8;
 const char* const kUnreadableColumn = "_unreadable";
 
@@ -100,9 +99,11 @@ struct VCursor {
   uint64_t asked = 0;      // the columns asked for in this row
   bool learned = false;    // readWithRow holds what one row at least asked
   bool delivered = false;  // a row was delivered since the last move
-  // A scan that reads no column takes the chooser's rows without reading
-  // their records: `record` then does not hold the row, which stands at
-  // `chosen`.
+  // On a delimited table whose texts lose their trailing blanks, the
+  // chooser has read the line, which the plain cursor would only copy into
+  // `record`: a row is then read by the plain cursor only once a column of
+  // it is asked for (or all rows ask for some). Until then `record` does
+  // not hold the row, which stands at `chosen`.
   bool recordless = false;
   bool recordRead = true;
   orm::Bookmark chosen{};
@@ -339,12 +340,6 @@ int BestIndex(sqlite3_vtab* vtab, sqlite3_index_info* info) {
       info->estimatedCost = 10 + (plan.empty() ? records : records * 0.5);
       info->estimatedRows = static_cast<sqlite3_int64>(rows) + 1;
     }
-    // Rows chosen on a delimited table whose texts lose their trailing
-    // blanks need no record when no column is read: the chooser has read
-    // the line, which the record would only copy.
-    if (idxNum == 0 && info->idxStr != nullptr && !table.fixedFormat() && table.textsTrimmed() &&
-        info->colUsed == 0)
-      idxNum |= kNoColumns;
     if (info->nOrderBy == 1 && info->aOrderBy[0].iColumn == -1) {
       info->orderByConsumed = 1;
       if (info->aOrderBy[0].desc) idxNum |= kBackward;
@@ -600,7 +595,13 @@ int Step(VCursor& c) {
   c.rowid = mark.position.get();
   c.eof = !c.backward && c.rowid > c.end;
   c.delivered = !c.eof;
-  if (c.delivered && c.recordRead) ReadWithRow(c);
+  if (c.delivered && c.readWithRow != 0) {
+    if (!c.recordRead && (code = ReadChosenRecord(c)) != orm::kOk) {
+      c.eof = true;
+      return CodeError(c.base.pVtab, code);
+    }
+    ReadWithRow(c);
+  }
   return SQLITE_OK;
 }
 
@@ -743,13 +744,15 @@ int Filter(sqlite3_vtab_cursor* cursor, int idxNum, const char* idxStr, int argc
     c.eof = true;
     c.backward = (idxNum & kBackward) != 0;
     c.single = (idxNum & kRowidLookup) != 0;
-    c.recordless = (idxNum & kNoColumns) != 0;
     c.choosing = false;
+    c.recordless = false;
     NewRecord(c);
     uint16_t code = k->ops->dropFilter(k, nullptr);
     if (code != orm::kOk) return CodeError(cursor->pVtab, code);
     if (c.single) return SeekRowid(c, argv[0]);
     if ((code = AddFilters(c, idxStr, argc, argv)) != orm::kOk) return CodeError(cursor->pVtab, code);
+    const Table& table = TableOf(cursor->pVtab);
+    c.recordless = c.choosing && !table.fixedFormat() && table.textsTrimmed();
     orm::Bookmark end{};
     code = k->ops->setToEnd(k);
     if (code == orm::kOk) code = k->ops->getBookmark(k, &end);

@@ -1,7 +1,8 @@
 // Values read once a row: columns that SQLite asks for in some rows only,
 // twice in a row, or beside the hidden count of unreadable values give the
-// values of the file; counts of rows chosen on a delimited table without
-// reading a column give the rows of a scan without engine filters.
+// values of the file; rows chosen on a delimited table, whose records are
+// read only when a column is asked for, are the rows of a scan without
+// engine filters.
 #include "sql_fixture.h"
 
 namespace {
@@ -46,7 +47,9 @@ TEST_F(SqlRowValues, CountsOfChosenRowsWithoutColumns) {
   for (const char* query :
        {"SELECT count(*) FROM # WHERE W = 'apple'", "SELECT count(*) FROM # WHERE W >= 'b'",
         "SELECT rowid FROM # WHERE W < 'apple ' ORDER BY rowid DESC LIMIT 7",
-        "SELECT count(*), sum(N) FROM # WHERE W = 'pear'", "SELECT count(*) FROM # WHERE W > 'apple'"}) {
+        "SELECT count(*), sum(N) FROM # WHERE W = 'pear'", "SELECT count(*) FROM # WHERE W > 'apple'",
+        "SELECT rowid, CASE WHEN rowid > 300 THEN N END FROM # WHERE W = 'apple'",
+        "SELECT N FROM # WHERE W = 'pear' AND rowid > 4000"}) {
     std::string p = query, q = query;
     p.replace(p.find('#'), 1, "p");
     q.replace(q.find('#'), 1, "q");
