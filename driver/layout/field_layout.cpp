@@ -11,6 +11,7 @@
 
 #include "binding/bound_services.h"
 #include "convert/converters.h"
+#include "layout/field_plan.h"
 #include "layout/type_tables.h"
 #include "orm/client_context.h"
 #include "orm/result_codes.h"
@@ -94,7 +95,9 @@ FieldMapParts SplitFieldMap(void* block, uint16_t n) {
   return {pieces, numbers, descs};
 }
 
+// The plans name the map's arrays: they go with it.
 void FreeFieldMap(TableCursor* cursor) {
+  DropFieldPlans(cursor);
   host::EngFree(cursor->mapPieces);
   cursor->mapPieces = nullptr;
   cursor->mapFieldNumbers = nullptr;
@@ -344,6 +347,8 @@ uint16_t SetFieldMap(TableCursor* cursor, uint16_t n, const FieldDesc* descripto
   if (n == 0) {
     cursor->mapCount = 0;
     cursor->mapRecordLength = kLineEnd;
+    // Close removes the map too: the plans go with it.
+    DropFieldPlans(cursor);
     return orm::kOk;
   }
   if (cursor->mapCount != 0) return orm::kNotPossible;

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "binding/bound_services.h"
+#include "layout/field_plan.h"
 #include "orm/result_codes.h"
 
 namespace table {
@@ -20,7 +21,9 @@ void SplitFieldArrays(void* block, uint16_t n, orm::FieldDesc** physical, orm::F
   *logicalConverters = converters + n;
 }
 
+// The plans name the arrays: they go with them.
 void FreeFieldArrays(orm::TableCursor* cursor) {
+  DropFieldPlans(cursor);
   host::EngFree(cursor->ownPhysical);
   cursor->ownPhysical = nullptr;
   cursor->ownLogical = nullptr;

@@ -16,6 +16,11 @@
 #include "orm/tables.h"
 #include "textfile/text_file.h"
 
+namespace table {
+struct FieldPlans;
+struct ModePlan;
+}  // namespace table
+
 namespace orm {
 
 inline constexpr uint16_t kWorkArea = 32768;        // lines built, batches, filter images (at least)
@@ -168,6 +173,10 @@ struct TableCursor {
   // `appendedChanges`: the next append has nothing to settle first.
   uint32_t appendedTo;
   uint32_t appendedChanges;
+  // The field plans of the view and the spans of the last delimited record
+  // split (layout/field_plan.h); null until the first get or put.
+  table::FieldPlans* fieldPlans;
+  table::ModePlan* activePlan;  // the plan the last get or put used
   TableCursorOps opsCopy;
   // Moving: the line the last walk back found, from `backLineStart` with
   // its first CR or LF at `backLineEnd`, as of the text file's `changeCount`

@@ -1,4 +1,5 @@
-// Fields of delimited records, and the rebuild of a line field by field.
+// Reading fields of delimited records, the spans of a split record, and
+// the rebuild of a line field by field (the put is delimited_put.cpp).
 //
 // A field starts after the separator that ends the field before it. It is
 // delimited when its first character is the delimiter. In the flat
@@ -19,9 +20,12 @@
 #include <cstring>
 
 #include "convert/converters.h"
+#include "layout/field_plan.h"
 #include "orm/result_codes.h"
 #include "orm/type_codes.h"
 #include "table/cursor_properties.h"
+#include "table/delimited_text.h"
+#include "table/field_scan.h"
 #include "table/fixed_records.h"
 #include "table/record_text.h"
 
@@ -31,109 +35,6 @@ namespace {
 using orm::TableCursor;
 
 constexpr uint16_t kLogicalMode = 2;
-
-bool IsLineEnd(char c) {
-  return c == '\r' || c == '\n' || c == '\0';
-}
-
-constexpr uint64_t kOnes = 0x0101010101010101ULL;
-constexpr uint64_t kHighs = 0x8080808080808080ULL;
-
-// True when one of the eight bytes of `word` may be `separator` or a line
-// end: a byte equal to the separator, or below 14 (CR, LF, NUL and some
-// other control characters, which the byte loop then tells apart).
-bool MayStop(uint64_t word, char separator) {
-  const uint64_t x = word ^ (kOnes * static_cast<unsigned char>(separator));
-  const uint64_t equal = (x - kOnes) & ~x & kHighs;
-  const uint64_t below = (word - kOnes * 14) & ~word & kHighs;
-  return (equal | below) != 0;
-}
-
-// Where the field starting at `at` stops: at the separator that ends it, at
-// a line end, or at `limit`.
-uint32_t FieldEnd(const TableCursor* cursor, const char* text, uint32_t at, uint32_t limit) {
-  const char delimiter = cursor->delimiter;
-  const char separator = cursor->separator;
-  const bool quoted = delimiter != 0 && at < limit && text[at] == delimiter;
-  if (!quoted) {
-    // The first separator or line end; a NUL separator is a line end anyway.
-    // Eight bytes at a time are passed while none of them can be one.
-    uint32_t i = at;
-    for (; i + 8 <= limit; i += 8) {
-      uint64_t word;
-      std::memcpy(&word, text + i, sizeof word);
-      if (MayStop(word, separator)) break;
-    }
-    for (; i < limit; ++i) {
-      const char c = text[i];
-      if (c == separator || (static_cast<unsigned char>(c) <= '\r' && IsLineEnd(c))) return i;
-    }
-    return limit;
-  }
-  char previous = 0;
-  for (uint32_t i = at; i < limit; ++i) {
-    const char c = text[i];
-    if (IsLineEnd(c)) return i;
-    if (separator != 0 && c == separator && (!quoted || previous == delimiter)) return i;
-    previous = c;
-  }
-  return limit;
-}
-
-bool StopsAtSeparator(const TableCursor* cursor, const char* text, uint32_t end, uint32_t limit) {
-  return end < limit && cursor->separator != 0 && text[end] == cursor->separator;
-}
-
-// The start of field n (from 1), walking the n - 1 fields before it; false
-// when the record ends first (`*at` is then where it ends).
-bool LocateField(const TableCursor* cursor, const char* text, uint16_t n, uint32_t limit, uint32_t* at) {
-  uint32_t start = 0;
-  for (uint16_t k = 1; k < n; ++k) {
-    const uint32_t end = FieldEnd(cursor, text, start, limit);
-    if (!StopsAtSeparator(cursor, text, end, limit)) {
-      *at = end;
-      return false;
-    }
-    start = end + 1;
-  }
-  *at = start;
-  return true;
-}
-
-// The field starting at `at` in the CSV dialect.
-FieldText CsvField(const TableCursor* cursor, const char* text, uint32_t at, uint32_t limit, char* out,
-                   uint32_t room) {
-  const char delimiter = cursor->delimiter;
-  const char separator = cursor->separator;
-  FieldText f;
-  uint32_t i = at;
-  auto put = [&](char c) {
-    if (out != nullptr && f.length < room) out[f.length] = c;
-    ++f.length;
-  };
-  if (delimiter != 0 && i < limit && text[i] == delimiter) {
-    f.quoted = true;
-    for (++i; i < limit && text[i] != '\0'; ++i) {
-      if (text[i] != delimiter) {
-        put(text[i]);
-      } else if (i + 1 < limit && text[i + 1] == delimiter) {
-        put(delimiter);
-        ++i;
-      } else {
-        ++i;
-        break;
-      }
-    }
-  }
-  for (; i < limit; ++i) {
-    const char c = text[i];
-    if (IsLineEnd(c) || (separator != 0 && c == separator)) break;
-    put(c);
-  }
-  f.more = i < limit && separator != 0 && text[i] == separator;
-  f.next = f.more ? i + 1 : i;
-  return f;
-}
 
 // The field starting at `at` in the flat dialect: its text without the
 // enclosing delimiters (and, for names, without leading blanks).
@@ -156,21 +57,6 @@ FieldText FlatField(const TableCursor* cursor, const char* text, uint32_t at, ui
   return f;
 }
 
-// The start of field n (from 1) in the CSV dialect.
-bool LocateCsvField(const TableCursor* cursor, const char* text, uint16_t n, uint32_t limit, uint32_t* at) {
-  uint32_t start = 0;
-  for (uint16_t k = 1; k < n; ++k) {
-    const FieldText f = CsvField(cursor, text, start, limit, nullptr, 0);
-    if (!f.more) {
-      *at = f.next;
-      return false;
-    }
-    start = f.next;
-  }
-  *at = start;
-  return true;
-}
-
 // Field `field` resolved for get: while a record is rebuilt the number is a
 // table field number, otherwise one of the cursor's view.
 bool ResolveForGet(const TableCursor* cursor, uint16_t field, ResolvedField* out) {
@@ -183,39 +69,125 @@ bool ResolveForGet(const TableCursor* cursor, uint16_t field, ResolvedField* out
   return true;
 }
 
-// True when the get cache still describes `text`: it points just after a
-// separator or at the end of the record.
-bool GetCacheHolds(const TableCursor* cursor, const char* text, uint16_t field, uint32_t limit) {
-  const uint32_t at = cursor->getOffset;
-  if (field < 2 || cursor->getField != field - 1 || at == 0 || at > limit) return false;
-  return text[at - 1] == cursor->separator || (at < limit && IsLineEnd(text[at]));
+// What a get needs of a resolved field, as the plan holds it.
+PlanField FieldOf(const TableCursor* cursor, const ResolvedField& f) {
+  PlanField p{};
+  p.physical = f.physical;
+  p.converter = const_cast<orm::FieldConverterPair*>(f.converter);
+  p.tableField = f.tableField;
+  p.offset = f.offset;
+  p.width = f.physical->units1;
+  p.length = f.physical->length;
+  p.decimals = f.physical->units2;
+  p.extra = ConverterExtra(cursor, *f.physical);
+  p.valueSize = ValueSize(cursor, f);
+  p.isText = f.physical->type == orm::kCharacter ? 1 : 0;
+  p.narrowDate = ConverterFits(cursor, f) ? 0 : 1;
+  return p;
 }
 
-// True when the put cache still describes `record`: the line end the last
-// put wrote is still there.
-bool PutCacheHolds(const TableCursor* cursor, const char* record, uint16_t field, uint32_t limit) {
-  const uint32_t at = cursor->putOffset;
-  if (field < 2 || cursor->putField != field - 1 || at + 2 > limit) return false;
-  return record[at] == '\r' && record[at + 1] == '\n';
+// The spans of a split can stand for the cursor's records: a separator
+// that is neither a line end nor the delimiter.
+bool SpansServe(const TableCursor* cursor) {
+  const char s = cursor->separator;
+  return s != 0 && !IsLineEnd(s) && s != cursor->delimiter;
 }
 
-bool AllBlank(const char* text, uint32_t count) {
-  for (uint32_t i = 0; i < count; ++i)
-    if (text[i] != ' ') return false;
+// Splits `text` into the spans of its fields, all of them in one pass, and
+// keeps a copy of the bytes the spans were found in. False when the record
+// does not fit the copy.
+bool SplitRecord(TableCursor* cursor, FieldPlans* plans, const char* text, uint32_t limit) {
+  if (limit > plans->copyCapacity) return false;
+  uint16_t n = 0;
+  uint32_t start = 0;
+  uint32_t stop = 0;
+  bool more = true;
+  plans->spansCut = 0;
+  while (more) {
+    if (n == plans->spanCapacity) {
+      plans->spansCut = 1;
+      break;
+    }
+    if (cursor->csv) {
+      const FieldText f = CsvField(cursor, text, start, limit, nullptr, 0);
+      more = f.more;
+      stop = more ? f.next - 1 : f.next;
+    } else {
+      stop = FieldEnd(cursor, text, start, limit);
+      more = StopsAtSeparator(cursor, text, stop, limit);
+    }
+    plans->spans[n++] = {static_cast<uint16_t>(start), static_cast<uint16_t>(stop),
+                         static_cast<uint16_t>(more)};
+    start = stop + 1;
+  }
+  // Every byte a walk to the last span looks at: up to its stop.
+  const uint32_t length = std::min(limit, stop + 1);
+  std::memcpy(plans->copy, text, length);
+  plans->copyLength = length;
+  plans->spanLimit = limit;
+  plans->spanDelimiter = cursor->delimiter;
+  plans->spanSeparator = cursor->separator;
+  plans->spanCsv = cursor->csv;
+  plans->spanCount = n;
+  plans->spansValid = 1;
+  return true;
+}
+
+// Where a walk to field `field` of `text` ends, from the spans of the last
+// split: the field's start, or, when the record ends first, where it ends
+// (false in *present). `stop` receives the field's stop when it has one.
+// False when the spans cannot answer for these bytes: the walk is then
+// made.
+[[gnu::noinline]] bool SpanStart(TableCursor* cursor, const char* text, uint16_t field, uint32_t limit,
+                                 uint32_t* start, bool* present, uint32_t* stop) {
+  FieldPlans* plans = cursor->fieldPlans;
+  if (plans == nullptr || !SpansServe(cursor)) return false;
+  if (!plans->spansValid || plans->spanLimit != limit || plans->spanDelimiter != cursor->delimiter ||
+      plans->spanSeparator != cursor->separator || plans->spanCsv != cursor->csv) {
+    if (!SplitRecord(cursor, plans, text, limit)) return false;
+  }
+  // The walk to field n and the field's own stop look at the bytes up to
+  // that stop; the record ending before field n, at all of the copy.
+  uint32_t compared;
+  if (field <= plans->spanCount) {
+    compared = std::min<uint32_t>(limit, plans->spans[field - 1].stop + 1u);
+  } else {
+    if (plans->spansCut) return false;
+    compared = plans->copyLength;
+  }
+  if (std::memcmp(text, plans->copy, compared) != 0) {
+    // Another record, or one the caller changed: split it afresh.
+    if (!SplitRecord(cursor, plans, text, limit)) return false;
+    return SpanStart(cursor, text, field, limit, start, present, stop);
+  }
+  if (field <= plans->spanCount) {
+    const FieldSpan& s = plans->spans[field - 1];
+    *start = s.start;
+    *stop = s.stop;
+    *present = true;
+  } else {
+    const FieldSpan& last = plans->spans[plans->spanCount - 1];
+    *start = last.stop;
+    *present = false;
+  }
   return true;
 }
 
 // Where field `field` of `text` starts: from the get cache when it still
-// holds, else by a walk of the record. False when the record ends first;
-// the field is then blank.
-bool FieldStart(TableCursor* cursor, char* text, uint16_t field, uint32_t limit, uint32_t* start,
-                uint16_t* blank) {
+// holds, else from the spans or by a walk of the record. False when the
+// record ends first; the field is then blank. `stop` receives the field's
+// stop when the spans knew it (else stays limit + 1).
+template <Way kWay>
+[[gnu::always_inline]] inline bool FieldStart(TableCursor* cursor, char* text, uint16_t field, uint32_t limit,
+                                              uint32_t* start, uint32_t* stop, uint16_t* blank) {
   bool present = true;
   if (GetCacheHolds(cursor, text, field, limit))
     *start = cursor->getOffset;
-  else
-    present = cursor->csv ? LocateCsvField(cursor, text, field, limit, start)
-                          : LocateField(cursor, text, field, limit, start);
+  else if (field < 2)
+    *start = 0;
+  else if (kWay == Way::kWalk || !SpanStart(cursor, text, field, limit, start, &present, stop))
+    present = cursor->csv ? LocateCsvField<kWay>(cursor, text, field, limit, start)
+                          : LocateField<kWay>(cursor, text, field, limit, start);
   cursor->getField = field;
   if (!present) {
     cursor->getOffset = static_cast<uint16_t>(*start);
@@ -227,17 +199,18 @@ bool FieldStart(TableCursor* cursor, char* text, uint16_t field, uint32_t limit,
 // Runs the field's converter over its `count` characters of text into
 // `value`. A physical value is the field's text in its length: a longer
 // text does not fit it.
-uint16_t ParseFieldText(TableCursor* cursor, const ResolvedField& f, const char* text, uint16_t count,
-                        void* value, uint16_t* blank) {
-  const uint16_t size = ValueSize(cursor, f);
+[[gnu::always_inline]] inline uint16_t ParseFieldText(TableCursor* cursor, const PlanField& f,
+                                                      const char* text, uint16_t count, void* value,
+                                                      uint16_t* blank) {
+  const uint16_t size = f.valueSize;
   if (cursor->translationMode == 0 && count > size) return orm::kBadPosition;
-  if (!ConverterFits(cursor, f)) return orm::kValueTooWide;
-  std::memset(value, ' ', std::min(count, size));
-  const uint16_t code =
-      f.converter->parse(const_cast<char*>(text), value, count, ConverterExtra(cursor, *f.physical));
+  if (PlanRefusesValue(f)) return orm::kValueTooWide;
+  const uint16_t filled = std::min(count, size);
+  FillBlanks(value, filled);
+  const uint16_t code = f.converter->parse(const_cast<char*>(text), value, count, f.extra);
   if (code != orm::kOk && code != orm::kBlankField) return code;
   if (code == orm::kBlankField && blank != nullptr) {
-    std::memset(value, ' ', std::min(count, size));
+    FillBlanks(value, filled);
     *blank = 1;
   }
   return orm::kOk;
@@ -246,19 +219,22 @@ uint16_t ParseFieldText(TableCursor* cursor, const ResolvedField& f, const char*
 // Reads field `field` of `text` in the CSV dialect: the field's text, its
 // doubled delimiters reduced, is cut out into the cursor's field text
 // buffer, so the record image stays as it is.
-uint16_t CsvGetFieldIn(TableCursor* cursor, const ResolvedField& f, uint16_t field, char* text,
-                       uint32_t limit, void* value, uint16_t* blank) {
-  const orm::FieldDesc& d = *f.physical;
-  const bool isText = d.type == orm::kCharacter;
+template <Way kWay>
+[[gnu::noinline]] uint16_t CsvGetFieldIn(TableCursor* cursor, const PlanField& f, uint16_t field, char* text,
+                                         uint32_t limit, void* value, uint16_t* blank) {
+  const bool isText = f.isText;
   uint32_t start = 0;
-  if (!FieldStart(cursor, text, field, limit, &start, blank)) return orm::kOk;
+  uint32_t stop = limit + 1;
+  if (!FieldStart<kWay>(cursor, text, field, limit, &start, &stop, blank)) return orm::kOk;
   char* out = cursor->fieldText;
-  const FieldText t = CsvField(cursor, text, start, limit, out, orm::kLongLineBuffer);
+  const FieldText t = kWay == Way::kWalk
+                          ? CsvFieldByBytes(cursor, text, start, limit, out, orm::kLongLineBuffer)
+                          : CsvField(cursor, text, start, limit, out, orm::kLongLineBuffer);
   cursor->getOffset = static_cast<uint16_t>(t.next);
   uint32_t s = 0;
   uint32_t e = std::min<uint32_t>(t.length, orm::kLongLineBuffer);
   if (isText) {
-    e = std::min<uint32_t>(e, d.length);
+    e = std::min<uint32_t>(e, f.length);
   } else {
     while (s < e && out[s] == ' ') ++s;
     while (e > s && out[e - 1] == ' ') --e;
@@ -273,9 +249,9 @@ uint16_t CsvGetFieldIn(TableCursor* cursor, const ResolvedField& f, uint16_t fie
   if (value == nullptr) return orm::kOk;
   if (isText && f.converter->parse == convert::ParseText) {
     // The text parse would drop trailing blanks.
-    const uint16_t size = ValueSize(cursor, f);
+    const uint16_t size = f.valueSize;
     if (cursor->translationMode == 0 && count > size) return orm::kBadPosition;
-    if (!ConverterFits(cursor, f)) return orm::kValueTooWide;
+    if (PlanRefusesValue(f)) return orm::kValueTooWide;
     const uint16_t kept = std::min<uint16_t>(count, size > 0 ? static_cast<uint16_t>(size - 1) : 0);
     std::memcpy(value, out + s, kept);
     static_cast<char*>(value)[kept] = '\0';
@@ -284,18 +260,19 @@ uint16_t CsvGetFieldIn(TableCursor* cursor, const ResolvedField& f, uint16_t fie
   return ParseFieldText(cursor, f, out + s, count, value, blank);
 }
 
-// Reads field `field` of `text` (at most `limit` bytes).
-uint16_t GetFieldIn(TableCursor* cursor, uint16_t field, char* text, uint32_t limit, void* value,
-                    uint16_t* blank) {
-  ResolvedField f;
-  if (!ResolveForGet(cursor, field, &f)) return orm::kOutOfRange;
-  if (cursor->csv) return CsvGetFieldIn(cursor, f, field, text, limit, value, blank);
-  const orm::FieldDesc& d = *f.physical;
-  const bool isText = d.type == orm::kCharacter;
+// Reads field `field` (resolved as `f`) of `text` (at most `limit` bytes).
+template <Way kWay>
+[[gnu::always_inline]] inline uint16_t GetResolvedIn(TableCursor* cursor, const PlanField& f, uint16_t field,
+                                                     char* text, uint32_t limit, void* value,
+                                                     uint16_t* blank) {
+  if (cursor->csv) return CsvGetFieldIn<kWay>(cursor, f, field, text, limit, value, blank);
+  const bool isText = f.isText;
+  const char delimiter = cursor->delimiter;
 
   uint32_t start = 0;
-  if (!FieldStart(cursor, text, field, limit, &start, blank)) return orm::kOk;
-  const uint32_t end = FieldEnd(cursor, text, start, limit);
+  uint32_t end = limit + 1;
+  if (!FieldStart<kWay>(cursor, text, field, limit, &start, &end, blank)) return orm::kOk;
+  if (end > limit) end = EndOf<kWay>(cursor, text, start, limit);
   cursor->getOffset = static_cast<uint16_t>(StopsAtSeparator(cursor, text, end, limit) ? end + 1 : end);
 
   // Cut the text out of the field: leading blanks of a text, the enclosing
@@ -304,16 +281,17 @@ uint16_t GetFieldIn(TableCursor* cursor, uint16_t field, char* text, uint32_t li
   uint32_t e = end;
   if (isText)
     while (s < e && text[s] == ' ') ++s;
-  if (cursor->delimiter != 0 && s < e && text[s] == cursor->delimiter) ++s;
-  if (cursor->delimiter != 0 && e > s && text[e - 1] == cursor->delimiter) --e;
+  if (delimiter != 0 && s < e && text[s] == delimiter) ++s;
+  if (delimiter != 0 && e > s && text[e - 1] == delimiter) --e;
   if (isText)
-    e = std::min<uint32_t>(e, s + d.length);
+    e = std::min<uint32_t>(e, s + f.length);
   else
     while (e > s && text[e - 1] == ' ') --e;
   const auto count = static_cast<uint16_t>(e - s);
 
-  // An empty or all-blank field is blank, whatever its width.
-  if (count == 0 || AllBlank(text + s, count)) {
+  // An empty or all-blank field is blank, whatever its width. Other texts
+  // than a CHARACTER field's end in a byte that is not blank.
+  if (count == 0 || (isText && AllBlank(text + s, count))) {
     if (blank != nullptr) *blank = 1;
     return orm::kOk;
   }
@@ -322,141 +300,22 @@ uint16_t GetFieldIn(TableCursor* cursor, uint16_t field, char* text, uint32_t li
   return ParseFieldText(cursor, f, text + s, count, value, blank);
 }
 
-// True when the value is a text whose every character is blank: a
-// CHARACTER value up to its NUL, and in physical mode any field's text. In
-// the CSV dialect a text's blanks are data: only an empty text is blank.
-bool BlankValue(const TableCursor* cursor, const orm::FieldDesc& d, const char* value) {
-  if (d.type == orm::kCharacter) {
-    const auto length = static_cast<uint32_t>(strnlen(value, d.length));
-    return cursor->csv ? length == 0 : AllBlank(value, length);
+template <Way kWay = Way::kPlanned>
+[[gnu::always_inline]] inline uint16_t GetFieldIn(TableCursor* cursor, uint16_t field, char* text,
+                                                  uint32_t limit, void* value, uint16_t* blank) {
+  const PlanField* f = nullptr;
+  PlanField resolved;
+  const ModePlan* plan = kWay == Way::kWalk || cursor->rebuilding ? nullptr : ActivePlan(cursor);
+  if (plan != nullptr) {
+    f = PlannedField(plan, field);
+    if (f == nullptr) return orm::kOutOfRange;
+  } else {
+    ResolvedField r;
+    if (!ResolveForGet(cursor, field, &r)) return orm::kOutOfRange;
+    resolved = FieldOf(cursor, r);
+    f = &resolved;
   }
-  return cursor->translationMode == 0 && AllBlank(value, d.length);
-}
-
-// Whether a text of `length` characters can be written so that it reads
-// back the same: kOk, or the code that refuses it.
-uint16_t CheckText(const TableCursor* cursor, const char* text, uint16_t length) {
-  const char delimiter = cursor->delimiter;
-  const char separator = cursor->separator;
-  const bool quoting = delimiter != 0 && (cursor->csv != 0);
-  bool lineEnd = false;
-  bool splits = false;
-  for (uint16_t i = 0; i < length; ++i) {
-    const char c = text[i];
-    if (c == '\r' || c == '\n') lineEnd = true;
-    if (separator == 0 || c != separator) continue;
-    // Undelimited, a separator splits the text; in the flat dialect a
-    // separator right after a delimiter (the opening one included) ends it.
-    if (delimiter == 0 || (!quoting && (i == 0 || text[i - 1] == delimiter))) splits = true;
-  }
-  if (lineEnd && !quoting) return orm::kLineEndInText;
-  return splits ? orm::kTextReadsBack : orm::kOk;
-}
-
-// Writes field `field` into `record` (at most `limit` bytes) and ends the
-// line after it. A refused value leaves the record as it was before.
-uint16_t PutFieldIn(TableCursor* cursor, uint16_t field, char* record, uint32_t limit, const void* value) {
-  ResolvedField f;
-  if (!ResolveField(cursor, field, &f)) return orm::kOutOfRange;
-  const orm::FieldDesc& d = *f.physical;
-  const bool isText = d.type == orm::kCharacter;
-  const char delimiter = cursor->delimiter;
-  const auto* text = static_cast<const char*>(value);
-  if (text != nullptr && !ConverterFits(cursor, f)) return orm::kValueTooWide;
-
-  // Where field n - 1 ends. Without the cache the text already in the record
-  // is walked; fields missing before n are written empty, and fields after
-  // n - 1 are replaced.
-  uint32_t p = 0;
-  uint16_t missing = 0;
-  if (PutCacheHolds(cursor, record, field, limit)) {
-    p = cursor->putOffset;
-  } else if (field > 1) {
-    uint32_t at = 0;
-    uint16_t k = 1;
-    for (;;) {
-      uint32_t end = 0;
-      bool more = false;
-      if (cursor->csv) {
-        const FieldText t = CsvField(cursor, record, at, limit, nullptr, 0);
-        end = t.more ? t.next - 1 : t.next;
-        more = t.more;
-      } else {
-        end = FieldEnd(cursor, record, at, limit);
-        more = StopsAtSeparator(cursor, record, end, limit);
-      }
-      if (k == field - 1 || !more) {
-        p = end;
-        break;
-      }
-      at = end + 1;
-      ++k;
-    }
-    missing = static_cast<uint16_t>(field - 1 - k);
-  }
-
-  const bool empty = text == nullptr || BlankValue(cursor, d, text);
-  bool enclose = false;
-  uint16_t length = 0;
-  uint32_t doubled = 0;  // delimiters of a CSV text, written twice
-  if (!empty) {
-    enclose = delimiter != 0 && (isText || cursor->quoteAll);
-    length = isText ? static_cast<uint16_t>(strnlen(text, d.length)) : d.units1.get();
-    if (isText) {
-      const uint16_t code = CheckText(cursor, text, length);
-      if (code != orm::kOk) return code;
-      if (cursor->csv && enclose) doubled = static_cast<uint32_t>(std::count(text, text + length, delimiter));
-    }
-  }
-  const uint32_t needed = missing + (field > 1 ? 1u : 0u) + (enclose ? 2u : 0u) + length + doubled + 2u;
-  if (p + needed > limit) return orm::kNotPossible;
-
-  const uint32_t before = p;
-  for (uint16_t i = 0; i < missing; ++i) record[p++] = cursor->separator;
-  if (field > 1) record[p++] = cursor->separator;
-  if (!empty) {
-    if (enclose) record[p++] = delimiter;
-    uint16_t code = f.converter->format(const_cast<char*>(text), record + p, length, d.units2);
-    // A number's text that holds the separator (a decimal comma in a comma
-    // separated table) would split when read back undelimited.
-    if (code == orm::kOk && !enclose && !isText && cursor->separator != 0 &&
-        std::memchr(record + p, cursor->separator, length) != nullptr)
-      code = orm::kTextReadsBack;
-    if (code != orm::kOk) {
-      // The line ends where it ended before, so the put can be made again.
-      record[before] = '\r';
-      record[before + 1] = '\n';
-      cursor->putField = static_cast<uint16_t>(field - 1);
-      cursor->putOffset = static_cast<uint16_t>(before);
-      return code;
-    }
-    uint32_t e = p + length;
-    if (doubled != 0) {
-      // Each delimiter of the text written twice, working from the end.
-      uint32_t to = e + doubled;
-      for (uint32_t from = e; from > p;) {
-        const char c = record[--from];
-        record[--to] = c;
-        if (c == delimiter) record[--to] = c;
-      }
-      e += doubled;
-    }
-    if (!(cursor->csv && isText))
-      while (e > p && record[e - 1] == ' ') --e;
-    if (!isText) {
-      uint32_t s = p;
-      while (s < e && record[s] == ' ') ++s;
-      std::memmove(record + p, record + s, e - s);
-      e = p + (e - s);
-    }
-    p = e;
-    if (enclose) record[p++] = delimiter;
-  }
-  cursor->putField = field;
-  cursor->putOffset = static_cast<uint16_t>(p);
-  record[p] = '\r';
-  record[p + 1] = '\n';
-  return orm::kOk;
+  return GetResolvedIn<kWay>(cursor, *f, field, text, limit, value, blank);
 }
 
 // The text of table field `field` of the line as a plain read parses it:
@@ -600,6 +459,7 @@ void ResetFieldCaches(TableCursor* cursor) {
   cursor->getOffset = 0;
   cursor->putField = 0;
   cursor->putOffset = 0;
+  ForgetSpans(cursor);
 }
 
 uint16_t DelimitedGetField(TableCursor* cursor, uint16_t field, void* record, void* value, uint16_t* blank) {
@@ -607,12 +467,17 @@ uint16_t DelimitedGetField(TableCursor* cursor, uint16_t field, void* record, vo
   return GetFieldIn(cursor, field, static_cast<char*>(record), RecordImageLength(cursor), value, blank);
 }
 
-uint16_t DelimitedPutField(TableCursor* cursor, uint16_t field, void* record, const void* value) {
+uint16_t DelimitedGetFieldByWalk(TableCursor* cursor, uint16_t field, void* record, void* value,
+                                 uint16_t* blank) {
   if (record == nullptr) return orm::kInvalidArgument;
-  return PutFieldIn(cursor, field, static_cast<char*>(record), RecordImageLength(cursor), value);
+  return GetFieldIn<Way::kWalk>(cursor, field, static_cast<char*>(record), RecordImageLength(cursor), value,
+                                blank);
 }
 
-uint16_t RebuildRecord(TableCursor* cursor, void* output, const char* line, uint16_t lineLength) {
+namespace {
+
+template <Way kWay>
+uint16_t Rebuild(TableCursor* cursor, void* output, const char* line, uint16_t lineLength) {
   char* scratch = cursor->scratchRecord;
   // The scratch record takes the record image and then each value in turn;
   // a layout whose values it cannot hold is refused rather than overrun.
@@ -638,7 +503,7 @@ uint16_t RebuildRecord(TableCursor* cursor, void* output, const char* line, uint
       code = orm::kNotPossible;
       break;
     }
-    code = GetFieldIn(cursor, t, const_cast<char*>(line), lineLength, scratch, &blank);
+    code = GetFieldIn<kWay>(cursor, t, const_cast<char*>(line), lineLength, scratch, &blank);
     // A text the converter cannot read fails the get of that field, not the
     // read of the record: it keeps the line's own text, as the plain read
     // has it.
@@ -652,13 +517,27 @@ uint16_t RebuildRecord(TableCursor* cursor, void* output, const char* line, uint
     if (!blank && resolved && f.physical->type != orm::kCharacter && !ValueReadsBack(cursor, f) &&
         PutLineText(cursor, i, t, output, line, lineLength) == orm::kOk)
       continue;
-    code = cursor->ops->putField(cursor, i, output, blank ? nullptr : scratch);
+    const void* value = blank ? nullptr : scratch;
+    if (kWay == Way::kWalk && cursor->ops->putField == DelimitedPutField)
+      code = DelimitedPutFieldByWalk(cursor, i, output, value);
+    else
+      code = cursor->ops->putField(cursor, i, output, value);
   }
 
   cursor->rebuilding = 0;
   ResetFieldCaches(cursor);
   if (mode != kLogicalMode) cursor->ops->setProperty(cursor, kPropTranslationMode, mode, 0);
   return code;
+}
+
+}  // namespace
+
+uint16_t RebuildRecord(TableCursor* cursor, void* output, const char* line, uint16_t lineLength) {
+  return Rebuild<Way::kPlanned>(cursor, output, line, lineLength);
+}
+
+uint16_t RebuildRecordByWalk(TableCursor* cursor, void* output, const char* line, uint16_t lineLength) {
+  return Rebuild<Way::kWalk>(cursor, output, line, lineLength);
 }
 
 }  // namespace table

@@ -1,11 +1,13 @@
 // Delimited records: fields separated by the table's separator, a field's
 // text optionally enclosed in its delimiter.
 //
-// Every access walks the line; reading or writing a record's fields in order
-// 1, 2, 3, ... continues where the last one ended (the get and put caches of
-// the cursor), so a whole record is walked once. The caches are reset
-// whenever a line is translated into a record image and checked against the
-// record image before they are used. No walk runs past the record image
+// Reading or writing a record's fields in order 1, 2, 3, ... continues
+// where the last one ended (the get and put caches of the cursor), so a
+// whole record is walked once. A read out of order takes the field's start
+// from the spans the record was split into, when the bytes up to the field
+// are still those it was split from, else walks the line. The caches and
+// spans are reset whenever a line is translated into a record image and
+// checked against the record image before they are used. No walk runs past the record image
 // (or, while a record is rebuilt, past the line read).
 #pragma once
 
@@ -18,6 +20,12 @@ namespace table {
 uint16_t DelimitedGetField(orm::TableCursor* cursor, uint16_t field, void* record, void* value,
                            uint16_t* blank);
 uint16_t DelimitedPutField(orm::TableCursor* cursor, uint16_t field, void* record, const void* value);
+// The same without the cursor's field plan and spans: the field resolved
+// afresh and the record walked byte by byte, as the plain path that the
+// planned one must agree with.
+uint16_t DelimitedGetFieldByWalk(orm::TableCursor* cursor, uint16_t field, void* record, void* value,
+                                 uint16_t* blank);
+uint16_t DelimitedPutFieldByWalk(orm::TableCursor* cursor, uint16_t field, void* record, const void* value);
 
 // Rebuilds the line of `lineLength` bytes field by field into `output`, in
 // logical translation mode: each field of the cursor's view is read from the
@@ -29,6 +37,9 @@ uint16_t DelimitedPutField(orm::TableCursor* cursor, uint16_t field, void* recor
 // first failure is the result; kNotPossible when the scratch record cannot
 // hold the record image or a value.
 uint16_t RebuildRecord(orm::TableCursor* cursor, void* output, const char* line, uint16_t lineLength);
+// The same with every field found by the walk and written without the
+// field plan, as the plain path that the planned one must agree with.
+uint16_t RebuildRecordByWalk(orm::TableCursor* cursor, void* output, const char* line, uint16_t lineLength);
 
 // A field cut out of a delimited text.
 struct FieldText {

@@ -6,13 +6,16 @@
 #include <cstring>
 
 #include "convert/converters.h"
+#include "layout/field_plan.h"
 #include "orm/result_codes.h"
 #include "orm/type_codes.h"
 #include "table/delimited_records.h"
+#include "table/field_scan.h"
 
 namespace table {
 
-uint16_t FixedGetField(orm::TableCursor* cursor, uint16_t field, void* record, void* value, uint16_t* blank) {
+uint16_t FixedGetFieldUnplanned(orm::TableCursor* cursor, uint16_t field, void* record, void* value,
+                                uint16_t* blank) {
   ResolvedField f;
   if (!ResolveField(cursor, field, &f)) return orm::kOutOfRange;
   char* text = static_cast<char*>(record) + f.offset;
@@ -31,6 +34,25 @@ uint16_t FixedGetField(orm::TableCursor* cursor, uint16_t field, void* record, v
     // the end of the caller's value.
     if (code == orm::kBlankField && value != nullptr)
       std::memset(value, ' ', std::min(width, ValueSize(cursor, f)));
+  }
+  return orm::kOk;
+}
+
+uint16_t FixedGetField(orm::TableCursor* cursor, uint16_t field, void* record, void* value, uint16_t* blank) {
+  const ModePlan* plan = ActivePlan(cursor);
+  if (plan == nullptr) return FixedGetFieldUnplanned(cursor, field, record, value, blank);
+  const PlanField* f = PlannedField(plan, field);
+  if (f == nullptr) return orm::kOutOfRange;
+  char* text = static_cast<char*>(record) + f->offset;
+  uint16_t width = f->width;
+  if (!f->isText)
+    while (width > 0 && text[width - 1] == ' ') --width;
+  if (value != nullptr && PlanRefusesValue(*f)) return orm::kValueTooWide;
+  uint16_t code = width > 0 ? f->converter->parse(text, value, width, f->extra) : orm::kBlankField;
+  if (code != orm::kOk && code != orm::kBlankField) return code;
+  if (blank != nullptr) {
+    *blank = code == orm::kBlankField ? 1 : 0;
+    if (code == orm::kBlankField && value != nullptr) std::memset(value, ' ', std::min(width, f->valueSize));
   }
   return orm::kOk;
 }
@@ -61,10 +83,31 @@ uint16_t PutFieldText(orm::TableCursor* cursor, const ResolvedField& f, char* pl
 
 }  // namespace
 
-uint16_t FixedPutField(orm::TableCursor* cursor, uint16_t field, void* record, const void* value) {
+uint16_t FixedPutFieldUnplanned(orm::TableCursor* cursor, uint16_t field, void* record, const void* value) {
   ResolvedField f;
   if (!ResolveField(cursor, field, &f)) return orm::kOutOfRange;
   return PutFieldText(cursor, f, static_cast<char*>(record) + f.offset, value, LineEnds::kRefused);
+}
+
+uint16_t FixedPutField(orm::TableCursor* cursor, uint16_t field, void* record, const void* value) {
+  const ModePlan* plan = ActivePlan(cursor);
+  if (plan == nullptr) return FixedPutFieldUnplanned(cursor, field, record, value);
+  const PlanField* f = PlannedField(plan, field);
+  if (f == nullptr) return orm::kOutOfRange;
+  char* place = static_cast<char*>(record) + f->offset;
+  if (value == nullptr) {
+    std::memset(place, ' ', f->length);
+    return orm::kOk;
+  }
+  if (PlanRefusesValue(*f)) return orm::kValueTooWide;
+  if (f->isText) {
+    // A line end in the text would split the record: the text up to its
+    // NUL is searched once for either.
+    const auto* text = static_cast<const char*>(value);
+    const auto n = static_cast<uint32_t>(strnlen(text, f->width));
+    if (FirstStop(text, 0, n, '\r') != n) return orm::kLineEndInText;
+  }
+  return f->converter->format(const_cast<void*>(value), place, f->width, f->decimals);
 }
 
 namespace {

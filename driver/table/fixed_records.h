@@ -14,6 +14,11 @@ namespace table {
 
 uint16_t FixedGetField(orm::TableCursor* cursor, uint16_t field, void* record, void* value, uint16_t* blank);
 uint16_t FixedPutField(orm::TableCursor* cursor, uint16_t field, void* record, const void* value);
+// The same with the field resolved afresh instead of through the cursor's
+// field plan: the plain path the planned one must agree with.
+uint16_t FixedGetFieldUnplanned(orm::TableCursor* cursor, uint16_t field, void* record, void* value,
+                                uint16_t* blank);
+uint16_t FixedPutFieldUnplanned(orm::TableCursor* cursor, uint16_t field, void* record, const void* value);
 // Put field of a delimited record rebuilt into the fixed image the filters
 // read: the fields lie end to end, each its length wide, at the offsets
 // the cursor's field descriptors report, whatever offsets a schema gave

@@ -1,0 +1,308 @@
+// The put of delimited fields: each field written after the one before
+// it, the line ended after it; texts checked so that they read back as
+// written, in the CSV dialect enclosed with their delimiters doubled.
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
+#include "layout/field_plan.h"
+#include "orm/result_codes.h"
+#include "orm/type_codes.h"
+#include "table/delimited_records.h"
+#include "table/delimited_text.h"
+#include "table/fixed_records.h"
+
+namespace table {
+namespace {
+
+using orm::TableCursor;
+
+// True when the value is a text whose every character is blank: a
+// CHARACTER value up to its NUL, and in physical mode any field's text. In
+// the CSV dialect a text's blanks are data: only an empty text is blank.
+bool BlankValue(const TableCursor* cursor, const orm::FieldDesc& d, const char* value) {
+  if (d.type == orm::kCharacter) {
+    const auto length = static_cast<uint32_t>(strnlen(value, d.length));
+    return cursor->csv ? length == 0 : AllBlank(value, length);
+  }
+  return cursor->translationMode == 0 && AllBlank(value, d.length);
+}
+
+// Whether a text of `length` characters can be written so that it reads
+// back the same: kOk, or the code that refuses it.
+uint16_t CheckText(const TableCursor* cursor, const char* text, uint16_t length) {
+  const char delimiter = cursor->delimiter;
+  const char separator = cursor->separator;
+  const bool quoting = delimiter != 0 && (cursor->csv != 0);
+  bool lineEnd = false;
+  bool splits = false;
+  for (uint16_t i = 0; i < length; ++i) {
+    const char c = text[i];
+    if (c == '\r' || c == '\n') lineEnd = true;
+    if (separator == 0 || c != separator) continue;
+    // Undelimited, a separator splits the text; in the flat dialect a
+    // separator right after a delimiter (the opening one included) ends it.
+    if (delimiter == 0 || (!quoting && (i == 0 || text[i - 1] == delimiter))) splits = true;
+  }
+  if (lineEnd && !quoting) return orm::kLineEndInText;
+  return splits ? orm::kTextReadsBack : orm::kOk;
+}
+
+// Writes field `field` into `record` (at most `limit` bytes) and ends the
+// line after it. A refused value leaves the record as it was before.
+uint16_t PutFieldByWalk(TableCursor* cursor, uint16_t field, char* record, uint32_t limit,
+                        const void* value) {
+  ResolvedField f;
+  if (!ResolveField(cursor, field, &f)) return orm::kOutOfRange;
+  const orm::FieldDesc& d = *f.physical;
+  const bool isText = d.type == orm::kCharacter;
+  const char delimiter = cursor->delimiter;
+  const auto* text = static_cast<const char*>(value);
+  if (text != nullptr && !ConverterFits(cursor, f)) return orm::kValueTooWide;
+
+  // Where field n - 1 ends. Without the cache the text already in the record
+  // is walked; fields missing before n are written empty, and fields after
+  // n - 1 are replaced.
+  uint32_t p = 0;
+  uint16_t missing = 0;
+  if (PutCacheHolds(cursor, record, field, limit)) {
+    p = cursor->putOffset;
+  } else if (field > 1) {
+    uint32_t at = 0;
+    uint16_t k = 1;
+    for (;;) {
+      uint32_t end = 0;
+      bool more = false;
+      if (cursor->csv) {
+        const FieldText t = CsvFieldByBytes(cursor, record, at, limit, nullptr, 0);
+        end = t.more ? t.next - 1 : t.next;
+        more = t.more;
+      } else {
+        end = FieldEndByBytes(cursor, record, at, limit);
+        more = StopsAtSeparator(cursor, record, end, limit);
+      }
+      if (k == field - 1 || !more) {
+        p = end;
+        break;
+      }
+      at = end + 1;
+      ++k;
+    }
+    missing = static_cast<uint16_t>(field - 1 - k);
+  }
+
+  const bool empty = text == nullptr || BlankValue(cursor, d, text);
+  bool enclose = false;
+  uint16_t length = 0;
+  uint32_t doubled = 0;  // delimiters of a CSV text, written twice
+  if (!empty) {
+    enclose = delimiter != 0 && (isText || cursor->quoteAll);
+    length = isText ? static_cast<uint16_t>(strnlen(text, d.length)) : d.units1.get();
+    if (isText) {
+      const uint16_t code = CheckText(cursor, text, length);
+      if (code != orm::kOk) return code;
+      if (cursor->csv && enclose) doubled = static_cast<uint32_t>(std::count(text, text + length, delimiter));
+    }
+  }
+  const uint32_t needed = missing + (field > 1 ? 1u : 0u) + (enclose ? 2u : 0u) + length + doubled + 2u;
+  if (p + needed > limit) return orm::kNotPossible;
+
+  const uint32_t before = p;
+  for (uint16_t i = 0; i < missing; ++i) record[p++] = cursor->separator;
+  if (field > 1) record[p++] = cursor->separator;
+  if (!empty) {
+    if (enclose) record[p++] = delimiter;
+    uint16_t code = f.converter->format(const_cast<char*>(text), record + p, length, d.units2);
+    // A number's text that holds the separator (a decimal comma in a comma
+    // separated table) would split when read back undelimited.
+    if (code == orm::kOk && !enclose && !isText && cursor->separator != 0 &&
+        std::memchr(record + p, cursor->separator, length) != nullptr)
+      code = orm::kTextReadsBack;
+    if (code != orm::kOk) {
+      // The line ends where it ended before, so the put can be made again.
+      record[before] = '\r';
+      record[before + 1] = '\n';
+      cursor->putField = static_cast<uint16_t>(field - 1);
+      cursor->putOffset = static_cast<uint16_t>(before);
+      return code;
+    }
+    uint32_t e = p + length;
+    if (doubled != 0) {
+      // Each delimiter of the text written twice, working from the end.
+      uint32_t to = e + doubled;
+      for (uint32_t from = e; from > p;) {
+        const char c = record[--from];
+        record[--to] = c;
+        if (c == delimiter) record[--to] = c;
+      }
+      e += doubled;
+    }
+    if (!(cursor->csv && isText))
+      while (e > p && record[e - 1] == ' ') --e;
+    if (!isText) {
+      uint32_t s = p;
+      while (s < e && record[s] == ' ') ++s;
+      std::memmove(record + p, record + s, e - s);
+      e = p + (e - s);
+    }
+    p = e;
+    if (enclose) record[p++] = delimiter;
+  }
+  cursor->putField = field;
+  cursor->putOffset = static_cast<uint16_t>(p);
+  record[p] = '\r';
+  record[p + 1] = '\n';
+  return orm::kOk;
+}
+
+// True when one of the `count` bytes at `text` is `c`. Byte by byte: the
+// bytes were just written, and a wider load over them would wait for the
+// stores.
+bool HasByte(const char* text, uint32_t count, char c) {
+  for (uint32_t i = 0; i < count; ++i)
+    if (text[i] == c) return true;
+  return false;
+}
+
+// The put of field `field`, planned as `f`: as PutFieldByWalk, with each
+// value's text measured once and searched once.
+[[gnu::always_inline]] inline uint16_t PutPlannedIn(TableCursor* cursor, const PlanField& f, uint16_t field,
+                                                    char* record, uint32_t limit, const void* value) {
+  const bool isText = f.isText;
+  const char delimiter = cursor->delimiter;
+  const char separator = cursor->separator;
+  const auto* text = static_cast<const char*>(value);
+  if (text != nullptr && PlanRefusesValue(f)) return orm::kValueTooWide;
+
+  // Where field n - 1 ends, as PutFieldByWalk finds it.
+  uint32_t p = 0;
+  uint16_t missing = 0;
+  if (PutCacheHolds(cursor, record, field, limit)) {
+    p = cursor->putOffset;
+  } else if (field > 1) {
+    uint32_t at = 0;
+    uint16_t k = 1;
+    for (;;) {
+      uint32_t end = 0;
+      bool more = false;
+      if (cursor->csv) {
+        const FieldText t = CsvField(cursor, record, at, limit, nullptr, 0);
+        end = t.more ? t.next - 1 : t.next;
+        more = t.more;
+      } else {
+        end = FieldEnd(cursor, record, at, limit);
+        more = StopsAtSeparator(cursor, record, end, limit);
+      }
+      if (k == field - 1 || !more) {
+        p = end;
+        break;
+      }
+      at = end + 1;
+      ++k;
+    }
+    missing = static_cast<uint16_t>(field - 1 - k);
+  }
+
+  // A text's length up to its NUL, taken once: the blank test, the checks
+  // and the write use it.
+  bool empty = text == nullptr;
+  uint16_t length = 0;
+  if (!empty) {
+    if (isText) {
+      length = static_cast<uint16_t>(strnlen(text, f.length));
+      empty = cursor->csv ? length == 0 : AllBlank(text, length);
+    } else {
+      empty = cursor->translationMode == 0 && AllBlank(text, f.length);
+      length = f.width;
+    }
+  }
+  bool enclose = false;
+  uint32_t doubled = 0;  // delimiters of a CSV text, written twice
+  if (!empty) {
+    enclose = delimiter != 0 && (isText || cursor->quoteAll);
+    if (isText) {
+      // Only a text holding a separator or a line end can be refused.
+      if (FirstStop(text, 0, length, separator) != length) {
+        const uint16_t code = CheckText(cursor, text, length);
+        if (code != orm::kOk) return code;
+      }
+      if (cursor->csv && enclose) doubled = static_cast<uint32_t>(std::count(text, text + length, delimiter));
+    }
+  } else {
+    length = 0;
+  }
+  const uint32_t needed = missing + (field > 1 ? 1u : 0u) + (enclose ? 2u : 0u) + length + doubled + 2u;
+  if (p + needed > limit) return orm::kNotPossible;
+
+  const uint32_t before = p;
+  for (uint16_t i = 0; i < missing; ++i) record[p++] = separator;
+  if (field > 1) record[p++] = separator;
+  if (!empty) {
+    if (enclose) record[p++] = delimiter;
+    uint16_t code = f.converter->format(const_cast<char*>(text), record + p, length, f.decimals);
+    // A number's text that holds the separator (a decimal comma in a comma
+    // separated table) would split when read back undelimited.
+    if (code == orm::kOk && !enclose && !isText && separator != 0 && HasByte(record + p, length, separator))
+      code = orm::kTextReadsBack;
+    if (code != orm::kOk) {
+      // The line ends where it ended before, so the put can be made again.
+      record[before] = '\r';
+      record[before + 1] = '\n';
+      cursor->putField = static_cast<uint16_t>(field - 1);
+      cursor->putOffset = static_cast<uint16_t>(before);
+      return code;
+    }
+    uint32_t e = p + length;
+    if (doubled != 0) {
+      // Each delimiter of the text written twice, working from the end.
+      uint32_t to = e + doubled;
+      for (uint32_t from = e; from > p;) {
+        const char c = record[--from];
+        record[--to] = c;
+        if (c == delimiter) record[--to] = c;
+      }
+      e += doubled;
+    }
+    if (!(cursor->csv && isText))
+      while (e > p && record[e - 1] == ' ') --e;
+    if (!isText) {
+      uint32_t s = p;
+      while (s < e && record[s] == ' ') ++s;
+      if (s != p) std::memmove(record + p, record + s, e - s);
+      e = p + (e - s);
+    }
+    p = e;
+    if (enclose) record[p++] = delimiter;
+  }
+  cursor->putField = field;
+  cursor->putOffset = static_cast<uint16_t>(p);
+  record[p] = '\r';
+  record[p + 1] = '\n';
+  return orm::kOk;
+}
+
+// Writes field `field` into `record` (at most `limit` bytes) through the
+// plan, or without one as PutFieldByWalk does.
+[[gnu::always_inline]] inline uint16_t PutFieldIn(TableCursor* cursor, uint16_t field, char* record,
+                                                  uint32_t limit, const void* value) {
+  if (const ModePlan* plan = ActivePlan(cursor)) {
+    const PlanField* f = PlannedField(plan, field);
+    if (f == nullptr) return orm::kOutOfRange;
+    return PutPlannedIn(cursor, *f, field, record, limit, value);
+  }
+  return PutFieldByWalk(cursor, field, record, limit, value);
+}
+
+}  // namespace
+
+uint16_t DelimitedPutField(TableCursor* cursor, uint16_t field, void* record, const void* value) {
+  if (record == nullptr) return orm::kInvalidArgument;
+  return PutFieldIn(cursor, field, static_cast<char*>(record), RecordImageLength(cursor), value);
+}
+
+uint16_t DelimitedPutFieldByWalk(TableCursor* cursor, uint16_t field, void* record, const void* value) {
+  if (record == nullptr) return orm::kInvalidArgument;
+  return PutFieldByWalk(cursor, field, static_cast<char*>(record), RecordImageLength(cursor), value);
+}
+
+}  // namespace table
