@@ -8,7 +8,6 @@
 // reads as a blank field in every Parse here. Values are moved with memcpy,
 // since the engine's value buffers carry no alignment promise.
 #include <algorithm>
-#include <bit>
 #include <cstddef>
 #include <cstring>
 
@@ -123,6 +122,30 @@ uint16_t ReadNumber(const char* field, uint16_t length, double* value) {
   return code;
 }
 
+// A text that is blanks, an optional "-" and at most 18 digits, nothing
+// else, read as an integer: the number reader gives it exactly this value
+// (or, past 2^53, one far outside the 32-bit range, as this one is), so a
+// LONG field need not go through a double. As there, a client decimal
+// separator that could be taken for a sign or a digit leaves it to the
+// number reader.
+bool PlainInteger(const char* text, uint16_t length, int64_t* value) {
+  constexpr ptrdiff_t kMostDigits = 18;
+  if (gEngineNumbersOnly || !IsPlainPoint(ClientNumberFormat().decimal)) return false;
+  const char* p = text;
+  const char* const end = text + length;
+  while (p < end && *p == ' ') ++p;
+  const bool negative = p < end && *p == '-';
+  if (negative) ++p;
+  if (p == end || end - p > kMostDigits) return false;
+  int64_t v = 0;
+  for (; p < end; ++p) {
+    if (!IsDigit(*p)) return false;
+    v = v * 10 + (*p - '0');
+  }
+  *value = negative ? -v : v;
+  return true;
+}
+
 uint16_t WriteNumber(double value, char* text, uint16_t width, uint16_t decimals, bool money) {
   const uint16_t code = FormatDoubleText(&value, text, width, decimals);
   if (code != orm::kOk) return code;
@@ -172,111 +195,6 @@ size_t ShortDigits(int16_t value, char (&text)[8]) {
   return static_cast<size_t>(digits::Write(out, magnitude) - text);
 }
 
-constexpr uint64_t kEightBlanks = 0x2020202020202020;
-constexpr uint64_t kEightZeros = 0x3030303030303030;
-constexpr uint64_t kHighBits = 0x8080808080808080;
-
-// The last eight bytes of a text of 1 to 8 bytes, as a little-endian word
-// whose high bytes are the text's last ones; bytes before the text are 0.
-// Shorter texts are read in two overlapping halves.
-uint64_t LastEight(const char* text, uint16_t length) {
-  if (length >= 8) return bytes::LoadAt<uint64_t>(text + length - 8);
-  if (length >= 4) {
-    const uint64_t head = bytes::LoadAt<uint32_t>(text);
-    const uint64_t tail = bytes::LoadAt<uint32_t>(text + length - 4);
-    return (tail << 32) | ((head << (8 * (8 - length))) & 0xFFFFFFFFu);
-  }
-  if (length >= 2) {
-    const uint64_t head = bytes::LoadAt<uint16_t>(text);
-    const uint64_t tail = bytes::LoadAt<uint16_t>(text + length - 2);
-    return (tail << 48) | ((head << (8 * (8 - length))) & 0xFFFFFFFFFFFFu);
-  }
-  return static_cast<uint64_t>(static_cast<uint8_t>(text[0])) << 56;
-}
-
-// A text of 1 to 8 bytes that is blanks, an optional sign ("+" only when
-// `plus`) and digits to its end, read in one go from its word: the sign and
-// the digits' value. False for any other text.
-bool ReadWordInteger(const char* text, uint16_t length, bool plus, bool* negative, uint32_t* magnitude) {
-  static_assert(std::endian::native == std::endian::little);
-  if (length == 0 || length > 8) return false;
-  const uint64_t word = LastEight(text, length);
-  // A high bit in each byte that is not a digit.
-  const uint64_t offsets = word ^ kEightZeros;
-  const uint64_t others = (((offsets & ~kHighBits) + 0x7676767676767676) | offsets) & kHighBits;
-  const int k = std::min<int>(std::countl_zero(others) / 8, length);
-  if (k == 0) return false;
-  int first = length - k;
-  *negative = false;
-  if (first > 0 && (text[first - 1] == '-' || (plus && text[first - 1] == '+'))) {
-    --first;
-    *negative = text[first] == '-';
-  }
-  // The bytes before the sign or the digits are blanks.
-  const uint64_t before = ((uint64_t{1} << (8 * first)) - 1) << (8 * (8 - length));
-  if (((word ^ kEightBlanks) & before) != 0) return false;
-  // The digits' values in the top k bytes, zeros below: an eight-digit
-  // number with leading zeros, combined pairwise.
-  const uint64_t top = ~uint64_t{0} << (8 * (8 - k));
-  uint64_t v = (word & top) - (kEightZeros & top);
-  v = v * 10 + (v >> 8);
-  v = (((v & 0x000000FF000000FF) * 0x000F424000000064) +
-       (((v >> 16) & 0x000000FF000000FF) * 0x0000271000000001)) >>
-      32;
-  *magnitude = static_cast<uint32_t>(v);
-  return true;
-}
-
-// A NUMERIC text of 1 to 8 bytes that is blanks, an optional sign and
-// digits to its end: the reading ReadShort gives it. Any other text is left
-// to ReadShort.
-bool ReadShortWord(const char* text, uint16_t length, int16_t* value) {
-  bool negative = false;
-  uint32_t magnitude = 0;
-  if (!ReadWordInteger(text, length, true, &negative, &magnitude)) return false;
-  int32_t n = static_cast<int32_t>(std::min<uint32_t>(magnitude, 32768));
-  if (negative) n = -n;
-  *value = static_cast<int16_t>(std::min<int32_t>(n, INT16_MAX));
-  return true;
-}
-
-// A text that is blanks, an optional "-" and at most 18 digits, nothing
-// else, read as an integer: the number reader gives it exactly this value
-// (or, past 2^53, one far outside the 32-bit range, as this one is), so a
-// LONG field need not go through a double. As there, a client decimal
-// separator that could be taken for a sign or a digit leaves it to the
-// number reader.
-bool PlainInteger(const char* text, uint16_t length, int64_t* value) {
-  constexpr ptrdiff_t kMostDigits = 18;
-  if (gEngineNumbersOnly || !IsPlainPoint(ClientNumberFormat().decimal)) return false;
-  // Up to 16 bytes, all blanks before the last eight, are read from words.
-  if (length <= 16) {
-    const uint16_t head = length > 8 ? static_cast<uint16_t>(length - 8) : 0;
-    const bool blankHead =
-        head == 0 || ((LastEight(text, head) ^ kEightBlanks) & (~uint64_t{0} << (8 * (8 - head)))) == 0;
-    bool negative = false;
-    uint32_t magnitude = 0;
-    if (blankHead &&
-        ReadWordInteger(text + head, static_cast<uint16_t>(length - head), false, &negative, &magnitude)) {
-      *value = negative ? -int64_t{magnitude} : int64_t{magnitude};
-      return true;
-    }
-  }
-  const char* p = text;
-  const char* const end = text + length;
-  while (p < end && *p == ' ') ++p;
-  const bool negative = p < end && *p == '-';
-  if (negative) ++p;
-  if (p == end || end - p > kMostDigits) return false;
-  int64_t v = 0;
-  for (; p < end; ++p) {
-    if (!IsDigit(*p)) return false;
-    v = v * 10 + (*p - '0');
-  }
-  *value = negative ? -v : v;
-  return true;
-}
-
 bool TrueLetter(char c) {
   return c == 'T' || c == 't' || c == 'Y' || c == 'y';
 }
@@ -286,11 +204,6 @@ bool TrueLetter(char c) {
 extern "C" uint16_t ParseShort(void* in, void* out, uint16_t length, uint16_t) {
   const char* text = static_cast<const char*>(in);
   if (BlankNumber(text, length)) return orm::kBlankField;
-  int16_t word = 0;
-  if (ReadShortWord(text, length, &word)) {
-    if (out != nullptr) Store<int16_t>(out, word);
-    return orm::kOk;
-  }
   // The text is read as from a copy of at most 37 characters without its
   // leading blanks: a longer one is unreadable.
   uint16_t start = 0;
