@@ -7,15 +7,37 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <new>
+#include <vector>
 
 #include "orm/host_api.h"
 #include "orm/result_codes.h"
+#include "orm/services.h"
 
 namespace sqlmod {
 namespace {
 
 std::mutex gEngineMutex;
 orm::DriverObject* gDriver = nullptr;
+// The engine's current-client slot, and each client's context block once
+// it has been selected here (blocks keep their addresses), so that a guard
+// for the client already current makes no call.
+void* const* gCurrentSlot = nullptr;
+std::vector<void*> gClientBlocks;
+
+void SelectClient(uint16_t client) {
+  if (gCurrentSlot == nullptr) gCurrentSlot = EngContextSlot();
+  if (client < gClientBlocks.size() && gClientBlocks[client] != nullptr &&
+      *gCurrentSlot == gClientBlocks[client])
+    return;
+  if (EngHostClientSelect(client) != orm::kOk) return;
+  try {
+    if (client >= gClientBlocks.size()) gClientBlocks.resize(client + 1u, nullptr);
+    gClientBlocks[client] = *gCurrentSlot;
+  } catch (const std::bad_alloc&) {
+    // Not remembered: the next guard selects the client again.
+  }
+}
 
 std::string ExtensionFolder() {
   Dl_info info{};
@@ -26,7 +48,7 @@ std::string ExtensionFolder() {
 }  // namespace
 
 EngineGuard::EngineGuard(uint16_t client) : lock_(gEngineMutex) {
-  if (client != 0) EngHostClientSelect(client);
+  if (client != 0) SelectClient(client);
 }
 
 orm::DriverObject* Driver() {

@@ -19,6 +19,7 @@
 #include <sqlite3ext.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -51,6 +52,22 @@ struct VTab {
   std::unique_ptr<Table> table;
 };
 
+// One column's value in the current row, read at most once a row.
+struct Cell {
+  uint64_t record = 0;      // the record it was read from; another one's is not read yet
+  int got = 0;              // as ReadField answers: 1 a value, 0 NULL, -1 a driver failure
+  bool unreadable = false;  // NULL because the driver could not read it
+  uint16_t code = 0;        // the failure
+  SqlValue value;
+};
+
+struct Comparison {
+  size_t column;
+  uint16_t op;
+  const char* text;
+  size_t length;
+};
+
 struct VCursor {
   sqlite3_vtab_cursor base;
   orm::CursorObject* cursor = nullptr;
@@ -72,6 +89,30 @@ struct VCursor {
   std::vector<char> pristine;
   bool pristineKept = false;  // pristine holds this row's delimited record
   std::vector<char> value;
+  // The columns' values of the record in `record`, which is record number
+  // `recordNumber` of those read by this cursor.
+  std::vector<Cell> cells;
+  uint64_t recordNumber = 1;
+  // The columns (below 64) SQLite asked for in every row so far are read
+  // with the row, under the guard that moves to it; the others when asked.
+  uint64_t readWithRow = 0;
+  uint64_t asked = 0;      // the columns asked for in this row
+  bool learned = false;    // readWithRow holds what one row at least asked
+  bool delivered = false;  // a row was delivered since the last move
+  // On a delimited table whose texts lose their trailing blanks, the
+  // chooser has read the line, which the plain cursor would only copy into
+  // `record`: a row is then read by the plain cursor only once a column of
+  // it is asked for (or all rows ask for some). Until then `record` does
+  // not hold the row, which stands at `chosen`.
+  bool recordless = false;
+  bool recordRead = true;
+  orm::Bookmark chosen{};
+  // Kept from scan to scan, so that a scan started for every row of a join
+  // allocates nothing.
+  std::vector<Comparison> comparisons;
+  std::vector<const Comparison*> pushed;
+  std::vector<size_t> mapped;
+  std::vector<char> filterBlock;
   bool eof = true;
   bool backward = false;
   bool single = false;  // a rowid lookup: one row at most
@@ -315,6 +356,7 @@ int Open(sqlite3_vtab* vtab, sqlite3_vtab_cursor** out) {
     c->record.assign(static_cast<size_t>(table.recordBufferSize()) + 1, ' ');
     c->pristine = c->record;
     c->value.assign(table.valueBufferSize(), '\0');
+    c->cells.resize(table.columns().size());
     EngineGuard guard(table.client());
     const uint16_t code = table.OpenCursor(&c->cursor);
     if (code != orm::kOk) return CodeError(vtab, code);
@@ -347,270 +389,6 @@ int Close(sqlite3_vtab_cursor* cursor) {
                 c->unreadable);
   delete c;
   return SQLITE_OK;
-}
-
-int ReadField(VCursor& c, uint16_t field, bool* unreadable, uint16_t* code);
-
-// True when filter operator `op` holds for a comparison's `order`.
-bool Holds(uint16_t op, int order) {
-  switch (op) {
-    case 1:
-      return order == 0;
-    case 2:
-      return order != 0;
-    case 3:
-      return order < 0;
-    case 4:
-      return order <= 0;
-    case 5:
-      return order > 0;
-    default:
-      return order >= 0;
-  }
-}
-
-// True when the record read holds a row that every comparison of the
-// chooser's filters lets through, compared as SQLite compares text; false
-// with `*code` set when a field cannot be read. Call under the guard.
-bool PassesComparisons(VCursor& c, uint16_t* code) {
-  const Table& table = TableOf(c.base.pVtab);
-  *code = orm::kOk;
-  for (const auto& [column, op, operand] : c.chosenBy) {
-    bool unreadable = false;
-    const int got = ReadField(c, static_cast<uint16_t>(column + 1), &unreadable, code);
-    if (got <= 0) {
-      // NULL passes no comparison; only a failure to read is the step's.
-      if (got == 0) *code = orm::kOk;
-      return false;
-    }
-    const size_t length = strnlen(c.value.data(), table.columns()[column].valueLength);
-    int order = std::memcmp(c.value.data(), operand.data(), std::min(length, operand.size()));
-    if (order == 0) order = length < operand.size() ? -1 : (length > operand.size() ? 1 : 0);
-    if (!Holds(op, order)) return false;
-  }
-  return true;
-}
-
-// Steps the chooser to the next row its filters let through and reads
-// that record with the plain cursor. A record the filters cannot judge (a
-// value the filter image cannot hold, memory running short) is read by the
-// plain cursor and compared here; the plain cursor's failure is the
-// step's. Call under the guard.
-uint16_t ChooseStep(VCursor& c) {
-  orm::CursorObject* k = c.chooser;
-  orm::CursorObject* r = c.cursor;
-  for (;;) {
-    uint16_t code =
-        c.backward ? k->ops->priorRecord(k, 0, nullptr, nullptr) : k->ops->nextRecord(k, 0, nullptr, nullptr);
-    if (code == orm::kEndOfTable || code == orm::kBeginOfTable) return code;
-    orm::Bookmark mark{};
-    const uint16_t got = k->ops->getBookmark(k, &mark);
-    if (got != orm::kOk) return got;
-    if (code == orm::kOk) {
-      code = r->ops->setToBookmark(r, &mark);
-      return code == orm::kOk ? r->ops->currentRecord(r, 0, c.record.data(), nullptr) : code;
-    }
-    // The chooser stands at the start of the record it could not judge.
-    code = r->ops->setToBookmark(r, &mark);
-    if (code == orm::kOk) code = r->ops->nextRecord(r, 0, c.record.data(), nullptr);
-    if (code == orm::kOk) code = r->ops->getBookmark(r, &mark);
-    if (code == orm::kOk) code = k->ops->setToBookmark(k, &mark);
-    if (code != orm::kOk) return code;
-    c.pristineKept = false;
-    const bool passes = PassesComparisons(c, &code);
-    if (code != orm::kOk || passes) return code;
-  }
-}
-
-// Moves to the next row of the scan. Call under the guard.
-int Step(VCursor& c) {
-  orm::CursorObject* k = c.cursor;
-  uint16_t code = c.choosing   ? ChooseStep(c)
-                  : c.backward ? k->ops->priorRecord(k, 0, c.record.data(), nullptr)
-                               : k->ops->nextRecord(k, 0, c.record.data(), nullptr);
-  if (code == orm::kEndOfTable || code == orm::kBeginOfTable) {
-    c.eof = true;
-    return SQLITE_OK;
-  }
-  orm::Bookmark mark{};
-  if (code == orm::kOk) code = k->ops->getBookmark(k, &mark);
-  if (code != orm::kOk) {
-    c.eof = true;
-    return CodeError(c.base.pVtab, code);
-  }
-  c.rowid = mark.position.get();
-  c.eof = !c.backward && c.rowid > c.end;
-  c.pristineKept = false;
-  return SQLITE_OK;
-}
-
-// The record whose line ends at `rowid`, if there is one. Call under the guard.
-int SeekRowid(VCursor& c, sqlite3_value* value) {
-  c.eof = true;
-  if (sqlite3_value_numeric_type(value) != SQLITE_INTEGER) return SQLITE_OK;
-  const sqlite3_int64 rowid = sqlite3_value_int64(value);
-  bool found = false;
-  const uint16_t code = SeekRecordEnd(c.cursor, rowid, c.record.data(), &found);
-  if (code != orm::kOk) return CodeError(c.base.pVtab, code);
-  c.eof = !found;
-  c.rowid = rowid;
-  c.pristineKept = false;
-  return SQLITE_OK;
-}
-
-struct Comparison {
-  size_t column;
-  uint16_t op;
-  const char* text;
-  size_t length;
-};
-
-// The comparisons of the plan ("column:op;" each) whose value is text.
-std::vector<Comparison> PlannedComparisons(const char* plan, int argc, sqlite3_value** argv) {
-  std::vector<Comparison> out;
-  int arg = 0;
-  for (const char* p = plan; p != nullptr && *p != '\0' && arg < argc; ++arg) {
-    char* end = nullptr;
-    const long column = std::strtol(p, &end, 10);
-    const long op = std::strtol(end + 1, &end, 10);
-    p = end + 1;
-    sqlite3_value* value = argv[arg];
-    if (sqlite3_value_type(value) != SQLITE_TEXT) continue;
-    const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(value));
-    out.push_back({static_cast<size_t>(column), static_cast<uint16_t>(op), text,
-                   static_cast<size_t>(sqlite3_value_bytes(value))});
-  }
-  return out;
-}
-
-// Adds and activates an engine filter on the bytes at `offset`.
-uint16_t AddFilter(orm::CursorObject* k, const Comparison& comparison, uint16_t offset, uint16_t width) {
-  std::vector<char> block(offsetof(orm::FilterExpression, operand) + comparison.length + 1, '\0');
-  auto* expr = reinterpret_cast<orm::FilterExpression*>(block.data());
-  expr->kind = 1;
-  expr->length = static_cast<uint16_t>(block.size());
-  expr->offset = offset;
-  expr->width = width;
-  expr->op = comparison.op;
-  std::memcpy(block.data() + offsetof(orm::FilterExpression, operand), comparison.text, comparison.length);
-  orm::FilterNode* handle = nullptr;
-  uint16_t code = k->ops->addFilter(k, 0, 0, 0, block.data(), nullptr, &handle);
-  if (code == orm::kOk) code = k->ops->activateFilter(k, handle);
-  return code;
-}
-
-// Sets the chooser up for the comparisons on a delimited table: a field map
-// of the compared columns, whose image offsets its descriptors give, and a
-// filter each. An operand ending in a blank is left to SQLite: a CSV text
-// may end in blanks, which the filter image drops. Call under the guard.
-uint16_t SetUpChooser(VCursor& c, const std::vector<Comparison>& comparisons) {
-  const Table& table = TableOf(c.base.pVtab);
-  std::vector<size_t> mapped;
-  std::vector<const Comparison*> pushed;
-  for (const Comparison& comparison : comparisons) {
-    if (comparison.length == 0 || comparison.text[comparison.length - 1] == ' ') continue;
-    pushed.push_back(&comparison);
-    if (std::find(mapped.begin(), mapped.end(), comparison.column) == mapped.end())
-      mapped.push_back(comparison.column);
-  }
-  c.choosing = !pushed.empty();
-  if (!c.choosing) return orm::kOk;
-  c.chosenBy.clear();
-  for (const Comparison* p : pushed)
-    c.chosenBy.emplace_back(p->column, p->op, std::string(p->text, p->length));
-  uint16_t code = orm::kOk;
-  // A map is set once on a cursor: other columns need a new chooser.
-  if (c.chooser != nullptr && c.chooserColumns != mapped) {
-    code = c.chooser->ops->close(c.chooser);
-    c.chooser = nullptr;
-    if (code != orm::kOk) return code;
-  }
-  if (c.chooser == nullptr) {
-    if ((code = table.OpenCursor(&c.chooser, true)) != orm::kOk) {
-      c.chooser = nullptr;
-      return code;
-    }
-    std::vector<orm::FieldDesc> map;
-    for (size_t column : mapped) map.push_back(table.physical()[column]);
-    c.chooserDescs.assign(map.size(), orm::FieldDesc{});
-    code = c.chooser->ops->setFieldMap(c.chooser, static_cast<uint16_t>(map.size()), map.data());
-    if (code == orm::kOk) code = c.chooser->ops->getFieldDescs(c.chooser, c.chooserDescs.data());
-    // The filter image is made in logical mode: a chooser in it spares the
-    // switch there and back for every record.
-    if (code == orm::kOk) code = c.chooser->ops->setProperty(c.chooser, kPropTranslationMode, 2, 0);
-    if (code != orm::kOk) {
-      c.chooser->ops->close(c.chooser);
-      c.chooser = nullptr;
-      return code;
-    }
-    c.chooserColumns = mapped;
-  }
-  orm::CursorObject* k = c.chooser;
-  const std::vector<orm::FieldDesc>& descs = c.chooserDescs;
-  code = k->ops->dropFilter(k, nullptr);
-  for (size_t i = 0; i < pushed.size() && code == orm::kOk; ++i) {
-    const size_t at =
-        static_cast<size_t>(std::find(mapped.begin(), mapped.end(), pushed[i]->column) - mapped.begin());
-    code = AddFilter(k, *pushed[i], descs[at].offset, descs[at].length);
-  }
-  if (code != orm::kOk) c.choosing = false;
-  return code;
-}
-
-// Adds the engine filters of the plan: on the plain cursor for a fixed
-// table, whose records are the image the filters read; on the chooser for
-// a delimited one. Call under the guard.
-uint16_t AddFilters(VCursor& c, const char* plan, int argc, sqlite3_value** argv) {
-  const Table& table = TableOf(c.base.pVtab);
-  const std::vector<Comparison> comparisons = PlannedComparisons(plan, argc, argv);
-  if (!table.fixedFormat()) return SetUpChooser(c, comparisons);
-  for (const Comparison& comparison : comparisons) {
-    const Column& col = table.columns()[comparison.column];
-    const uint16_t code = AddFilter(c.cursor, comparison, col.offset, col.width);
-    if (code != orm::kOk) return code;
-  }
-  return orm::kOk;
-}
-
-int Filter(sqlite3_vtab_cursor* cursor, int idxNum, const char* idxStr, int argc, sqlite3_value** argv) {
-  return Guarded(cursor->pVtab, [&] {
-    VCursor& c = CursorOf(cursor);
-    EngineGuard guard(TableOf(cursor->pVtab).client());
-    orm::CursorObject* k = c.cursor;
-    c.eof = true;
-    c.backward = (idxNum & kBackward) != 0;
-    c.single = (idxNum & kRowidLookup) != 0;
-    c.choosing = false;
-    uint16_t code = k->ops->dropFilter(k, nullptr);
-    if (code != orm::kOk) return CodeError(cursor->pVtab, code);
-    if (c.single) return SeekRowid(c, argv[0]);
-    if ((code = AddFilters(c, idxStr, argc, argv)) != orm::kOk) return CodeError(cursor->pVtab, code);
-    orm::Bookmark end{};
-    code = k->ops->setToEnd(k);
-    if (code == orm::kOk) code = k->ops->getBookmark(k, &end);
-    if (code == orm::kOk && !c.backward) code = k->ops->setToBeginning(k);
-    if (code == orm::kOk && c.choosing)
-      code = c.backward ? c.chooser->ops->setToEnd(c.chooser) : c.chooser->ops->setToBeginning(c.chooser);
-    if (code != orm::kOk) return CodeError(cursor->pVtab, code);
-    c.end = end.position.get();
-    return Step(c);
-  });
-}
-
-int Next(sqlite3_vtab_cursor* cursor) {
-  return Guarded(cursor->pVtab, [&] {
-    VCursor& c = CursorOf(cursor);
-    EngineGuard guard(TableOf(cursor->pVtab).client());
-    if (c.single) {
-      c.eof = true;
-      return SQLITE_OK;
-    }
-    return Step(c);
-  });
-}
-
-int Eof(sqlite3_vtab_cursor* cursor) {
-  return CursorOf(cursor).eof ? 1 : 0;
 }
 
 // Keeps the text of field `field` (from 1) before a converter edits it: a
@@ -671,39 +449,403 @@ int ReadField(VCursor& c, uint16_t field, bool* unreadable, uint16_t* code) {
   return 1;
 }
 
-int ColumnIn(sqlite3_vtab_cursor* cursor, sqlite3_context* context, int i) {
-  VCursor& c = CursorOf(cursor);
-  const Table& table = TableOf(cursor->pVtab);
-  const auto& columns = table.columns();
-  // An UPDATE asks for the old values of the columns it does not change:
-  // they keep their text.
-  if (sqlite3_vtab_nochange(context)) return SQLITE_OK;
-  EngineGuard guard(table.client());
-  bool unreadable = false;
-  uint16_t code = 0;
-  if (static_cast<size_t>(i) == columns.size()) {
-    int count = 0;
-    for (size_t f = 0; f < columns.size(); ++f) {
-      if (ReadField(c, static_cast<uint16_t>(f + 1), &unreadable, &code) < 0)
-        return CodeError(cursor->pVtab, code);
-      count += unreadable ? 1 : 0;
+// A new record is about to be, or has been, read into `record`: none of
+// its columns is read yet.
+void NewRecord(VCursor& c) {
+  ++c.recordNumber;
+  c.pristineKept = false;
+  c.recordRead = true;
+}
+
+// The cell of column `i` of the current record, read now unless it was
+// already. Call under the guard.
+Cell& ReadCell(VCursor& c, size_t i) {
+  Cell& cell = c.cells[i];
+  if (cell.record == c.recordNumber) return cell;
+  cell.got = ReadField(c, static_cast<uint16_t>(i + 1), &cell.unreadable, &cell.code);
+  if (cell.got > 0) SqlValueFromEngine(TableOf(c.base.pVtab).columns()[i], c.value.data(), &cell.value);
+  cell.record = c.recordNumber;
+  return cell;
+}
+
+// Reads the columns that every row so far was asked for with the row, so
+// that asking for them takes no guard. A failure stays in its cell and
+// is the result of the column when SQLite asks for it. Call under the
+// guard.
+void ReadWithRow(VCursor& c) {
+  for (uint64_t m = c.readWithRow; m != 0; m &= m - 1) ReadCell(c, static_cast<size_t>(std::countr_zero(m)));
+}
+
+// Before a move: what the row left asked for narrows the columns read
+// with the rows.
+void EndRow(VCursor& c) {
+  if (c.delivered) {
+    c.readWithRow = c.learned ? (c.readWithRow & c.asked) : c.asked;
+    c.learned = true;
+  }
+  c.asked = 0;
+  c.delivered = false;
+}
+
+// Reads the record of a row the chooser took without it. Call under the
+// guard.
+uint16_t ReadChosenRecord(VCursor& c) {
+  orm::CursorObject* r = c.cursor;
+  NewRecord(c);
+  uint16_t code = r->ops->setToBookmark(r, &c.chosen);
+  if (code == orm::kOk) code = r->ops->currentRecord(r, 0, c.record.data(), nullptr);
+  if (code != orm::kOk) c.recordRead = false;  // read again when asked again
+  return code;
+}
+
+// True when filter operator `op` holds for a comparison's `order`.
+bool Holds(uint16_t op, int order) {
+  switch (op) {
+    case 1:
+      return order == 0;
+    case 2:
+      return order != 0;
+    case 3:
+      return order < 0;
+    case 4:
+      return order <= 0;
+    case 5:
+      return order > 0;
+    default:
+      return order >= 0;
+  }
+}
+
+// True when the record read holds a row that every comparison of the
+// chooser's filters lets through, compared as SQLite compares text; false
+// with `*code` set when a field cannot be read. Call under the guard.
+bool PassesComparisons(VCursor& c, uint16_t* code) {
+  const Table& table = TableOf(c.base.pVtab);
+  *code = orm::kOk;
+  for (const auto& [column, op, operand] : c.chosenBy) {
+    bool unreadable = false;
+    const int got = ReadField(c, static_cast<uint16_t>(column + 1), &unreadable, code);
+    if (got <= 0) {
+      // NULL passes no comparison; only a failure to read is the step's.
+      if (got == 0) *code = orm::kOk;
+      return false;
     }
-    sqlite3_result_int(context, count);
+    const size_t length = strnlen(c.value.data(), table.columns()[column].valueLength);
+    int order = std::memcmp(c.value.data(), operand.data(), std::min(length, operand.size()));
+    if (order == 0) order = length < operand.size() ? -1 : (length > operand.size() ? 1 : 0);
+    if (!Holds(op, order)) return false;
+  }
+  return true;
+}
+
+// Steps the chooser to the next row its filters let through and reads
+// that record with the plain cursor. A record the filters cannot judge (a
+// value the filter image cannot hold, memory running short) is read by the
+// plain cursor and compared here; the plain cursor's failure is the
+// step's. Call under the guard.
+uint16_t ChooseStep(VCursor& c) {
+  orm::CursorObject* k = c.chooser;
+  orm::CursorObject* r = c.cursor;
+  for (;;) {
+    uint16_t code =
+        c.backward ? k->ops->priorRecord(k, 0, nullptr, nullptr) : k->ops->nextRecord(k, 0, nullptr, nullptr);
+    if (code == orm::kEndOfTable || code == orm::kBeginOfTable) return code;
+    orm::Bookmark mark{};
+    const uint16_t got = k->ops->getBookmark(k, &mark);
+    if (got != orm::kOk) return got;
+    if (code == orm::kOk) {
+      if (c.recordless) {
+        c.chosen = mark;
+        c.recordRead = false;
+        return orm::kOk;
+      }
+      code = r->ops->setToBookmark(r, &mark);
+      return code == orm::kOk ? r->ops->currentRecord(r, 0, c.record.data(), nullptr) : code;
+    }
+    // The chooser stands at the start of the record it could not judge.
+    NewRecord(c);
+    code = r->ops->setToBookmark(r, &mark);
+    if (code == orm::kOk) code = r->ops->nextRecord(r, 0, c.record.data(), nullptr);
+    if (code == orm::kOk) code = r->ops->getBookmark(r, &mark);
+    if (code == orm::kOk) code = k->ops->setToBookmark(k, &mark);
+    if (code != orm::kOk) return code;
+    const bool passes = PassesComparisons(c, &code);
+    if (code != orm::kOk || passes) return code;
+  }
+}
+
+// Moves to the next row of the scan and reads the columns read with the
+// rows. Call under the guard.
+int Step(VCursor& c) {
+  orm::CursorObject* k = c.cursor;
+  NewRecord(c);
+  uint16_t code = c.choosing   ? ChooseStep(c)
+                  : c.backward ? k->ops->priorRecord(k, 0, c.record.data(), nullptr)
+                               : k->ops->nextRecord(k, 0, c.record.data(), nullptr);
+  if (code == orm::kEndOfTable || code == orm::kBeginOfTable) {
+    c.eof = true;
     return SQLITE_OK;
   }
-  const int got = ReadField(c, static_cast<uint16_t>(i + 1), &unreadable, &code);
-  if (got < 0) return CodeError(cursor->pVtab, code);
-  if (got == 0) {
-    c.unreadable += unreadable ? 1 : 0;
-    sqlite3_result_null(context);
-    return SQLITE_OK;
+  orm::Bookmark mark = c.chosen;
+  if (code == orm::kOk && c.recordRead) code = k->ops->getBookmark(k, &mark);
+  if (code != orm::kOk) {
+    c.eof = true;
+    return CodeError(c.base.pVtab, code);
   }
-  ResultFromEngine(context, columns[static_cast<size_t>(i)], c.value.data());
+  c.rowid = mark.position.get();
+  c.eof = !c.backward && c.rowid > c.end;
+  c.delivered = !c.eof;
+  if (c.delivered && c.readWithRow != 0) {
+    if (!c.recordRead && (code = ReadChosenRecord(c)) != orm::kOk) {
+      c.eof = true;
+      return CodeError(c.base.pVtab, code);
+    }
+    ReadWithRow(c);
+  }
   return SQLITE_OK;
 }
 
-int Column(sqlite3_vtab_cursor* cursor, sqlite3_context* context, int i) {
+// The record whose line ends at `rowid`, if there is one. Call under the guard.
+int SeekRowid(VCursor& c, sqlite3_value* value) {
+  c.eof = true;
+  if (sqlite3_value_numeric_type(value) != SQLITE_INTEGER) return SQLITE_OK;
+  const sqlite3_int64 rowid = sqlite3_value_int64(value);
+  bool found = false;
+  NewRecord(c);
+  const uint16_t code = SeekRecordEnd(c.cursor, rowid, c.record.data(), &found);
+  if (code != orm::kOk) return CodeError(c.base.pVtab, code);
+  c.eof = !found;
+  c.rowid = rowid;
+  c.delivered = found;
+  if (found) ReadWithRow(c);
+  return SQLITE_OK;
+}
+
+// The comparisons of the plan ("column:op;" each) whose value is text.
+void PlannedComparisons(const char* plan, int argc, sqlite3_value** argv, std::vector<Comparison>* out) {
+  out->clear();
+  int arg = 0;
+  for (const char* p = plan; p != nullptr && *p != '\0' && arg < argc; ++arg) {
+    char* end = nullptr;
+    const long column = std::strtol(p, &end, 10);
+    const long op = std::strtol(end + 1, &end, 10);
+    p = end + 1;
+    sqlite3_value* value = argv[arg];
+    if (sqlite3_value_type(value) != SQLITE_TEXT) continue;
+    const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(value));
+    out->push_back({static_cast<size_t>(column), static_cast<uint16_t>(op), text,
+                    static_cast<size_t>(sqlite3_value_bytes(value))});
+  }
+}
+
+// Adds and activates an engine filter on the bytes at `offset`.
+uint16_t AddFilter(orm::CursorObject* k, const Comparison& comparison, uint16_t offset, uint16_t width,
+                   std::vector<char>* scratch) {
+  std::vector<char>& block = *scratch;
+  block.assign(offsetof(orm::FilterExpression, operand) + comparison.length + 1, '\0');
+  auto* expr = reinterpret_cast<orm::FilterExpression*>(block.data());
+  expr->kind = 1;
+  expr->length = static_cast<uint16_t>(block.size());
+  expr->offset = offset;
+  expr->width = width;
+  expr->op = comparison.op;
+  std::memcpy(block.data() + offsetof(orm::FilterExpression, operand), comparison.text, comparison.length);
+  orm::FilterNode* handle = nullptr;
+  uint16_t code = k->ops->addFilter(k, 0, 0, 0, block.data(), nullptr, &handle);
+  if (code == orm::kOk) code = k->ops->activateFilter(k, handle);
+  return code;
+}
+
+// Sets the chooser up for the comparisons on a delimited table: a field map
+// of the compared columns, whose image offsets its descriptors give, and a
+// filter each. An operand ending in a blank is left to SQLite: a CSV text
+// may end in blanks, which the filter image drops. Call under the guard.
+uint16_t SetUpChooser(VCursor& c, const std::vector<Comparison>& comparisons) {
+  const Table& table = TableOf(c.base.pVtab);
+  std::vector<size_t>& mapped = c.mapped;
+  std::vector<const Comparison*>& pushed = c.pushed;
+  mapped.clear();
+  pushed.clear();
+  for (const Comparison& comparison : comparisons) {
+    if (comparison.length == 0 || comparison.text[comparison.length - 1] == ' ') continue;
+    pushed.push_back(&comparison);
+    if (std::find(mapped.begin(), mapped.end(), comparison.column) == mapped.end())
+      mapped.push_back(comparison.column);
+  }
+  c.choosing = !pushed.empty();
+  if (!c.choosing) return orm::kOk;
+  c.chosenBy.resize(pushed.size());
+  for (size_t i = 0; i < pushed.size(); ++i) {
+    auto& [column, op, operand] = c.chosenBy[i];
+    column = pushed[i]->column;
+    op = pushed[i]->op;
+    operand.assign(pushed[i]->text, pushed[i]->length);
+  }
+  uint16_t code = orm::kOk;
+  // A map is set once on a cursor: other columns need a new chooser.
+  if (c.chooser != nullptr && c.chooserColumns != mapped) {
+    code = c.chooser->ops->close(c.chooser);
+    c.chooser = nullptr;
+    if (code != orm::kOk) return code;
+  }
+  if (c.chooser == nullptr) {
+    if ((code = table.OpenCursor(&c.chooser, true)) != orm::kOk) {
+      c.chooser = nullptr;
+      return code;
+    }
+    std::vector<orm::FieldDesc> map;
+    for (size_t column : mapped) map.push_back(table.physical()[column]);
+    c.chooserDescs.assign(map.size(), orm::FieldDesc{});
+    code = c.chooser->ops->setFieldMap(c.chooser, static_cast<uint16_t>(map.size()), map.data());
+    if (code == orm::kOk) code = c.chooser->ops->getFieldDescs(c.chooser, c.chooserDescs.data());
+    // The filter image is made in logical mode: a chooser in it spares the
+    // switch there and back for every record.
+    if (code == orm::kOk) code = c.chooser->ops->setProperty(c.chooser, kPropTranslationMode, 2, 0);
+    if (code != orm::kOk) {
+      c.chooser->ops->close(c.chooser);
+      c.chooser = nullptr;
+      return code;
+    }
+    c.chooserColumns = mapped;
+  }
+  orm::CursorObject* k = c.chooser;
+  const std::vector<orm::FieldDesc>& descs = c.chooserDescs;
+  code = k->ops->dropFilter(k, nullptr);
+  for (size_t i = 0; i < pushed.size() && code == orm::kOk; ++i) {
+    const size_t at =
+        static_cast<size_t>(std::find(mapped.begin(), mapped.end(), pushed[i]->column) - mapped.begin());
+    code = AddFilter(k, *pushed[i], descs[at].offset, descs[at].length, &c.filterBlock);
+  }
+  if (code != orm::kOk) c.choosing = false;
+  return code;
+}
+
+// Adds the engine filters of the plan: on the plain cursor for a fixed
+// table, whose records are the image the filters read; on the chooser for
+// a delimited one. Call under the guard.
+uint16_t AddFilters(VCursor& c, const char* plan, int argc, sqlite3_value** argv) {
+  const Table& table = TableOf(c.base.pVtab);
+  PlannedComparisons(plan, argc, argv, &c.comparisons);
+  if (!table.fixedFormat()) return SetUpChooser(c, c.comparisons);
+  for (const Comparison& comparison : c.comparisons) {
+    const Column& col = table.columns()[comparison.column];
+    const uint16_t code = AddFilter(c.cursor, comparison, col.offset, col.width, &c.filterBlock);
+    if (code != orm::kOk) return code;
+  }
+  return orm::kOk;
+}
+
+int Filter(sqlite3_vtab_cursor* cursor, int idxNum, const char* idxStr, int argc, sqlite3_value** argv) {
+  return Guarded(cursor->pVtab, [&] {
+    VCursor& c = CursorOf(cursor);
+    EngineGuard guard(TableOf(cursor->pVtab).client());
+    orm::CursorObject* k = c.cursor;
+    EndRow(c);
+    c.eof = true;
+    c.backward = (idxNum & kBackward) != 0;
+    c.single = (idxNum & kRowidLookup) != 0;
+    c.choosing = false;
+    c.recordless = false;
+    NewRecord(c);
+    uint16_t code = k->ops->dropFilter(k, nullptr);
+    if (code != orm::kOk) return CodeError(cursor->pVtab, code);
+    if (c.single) return SeekRowid(c, argv[0]);
+    if ((code = AddFilters(c, idxStr, argc, argv)) != orm::kOk) return CodeError(cursor->pVtab, code);
+    const Table& table = TableOf(cursor->pVtab);
+    c.recordless = c.choosing && !table.fixedFormat() && table.textsTrimmed();
+    orm::Bookmark end{};
+    code = k->ops->setToEnd(k);
+    if (code == orm::kOk) code = k->ops->getBookmark(k, &end);
+    if (code == orm::kOk && !c.backward) code = k->ops->setToBeginning(k);
+    if (code == orm::kOk && c.choosing)
+      code = c.backward ? c.chooser->ops->setToEnd(c.chooser) : c.chooser->ops->setToBeginning(c.chooser);
+    if (code != orm::kOk) return CodeError(cursor->pVtab, code);
+    c.end = end.position.get();
+    return Step(c);
+  });
+}
+
+int Next(sqlite3_vtab_cursor* cursor) {
+  return Guarded(cursor->pVtab, [&] {
+    VCursor& c = CursorOf(cursor);
+    EngineGuard guard(TableOf(cursor->pVtab).client());
+    EndRow(c);
+    if (c.single) {
+      c.eof = true;
+      return SQLITE_OK;
+    }
+    return Step(c);
+  });
+}
+
+int Eof(sqlite3_vtab_cursor* cursor) {
+  return CursorOf(cursor).eof ? 1 : 0;
+}
+
+int ColumnIn(sqlite3_vtab_cursor* cursor, sqlite3_context* context, int i) {
+  VCursor& c = CursorOf(cursor);
+  const Table& table = TableOf(cursor->pVtab);
+  const size_t count = table.columns().size(), at = static_cast<size_t>(i);
+  // An UPDATE asks for the old values of the columns it does not change:
+  // they keep their text.
+  if (sqlite3_vtab_nochange(context)) return SQLITE_OK;
+  // The hidden column counts the row's unreadable values, up to a failure.
+  const bool all = at == count;
+  bool read = c.recordRead;
+  for (size_t f = all ? 0 : at; read && f < (all ? count : at + 1); ++f) {
+    if (c.cells[f].record != c.recordNumber)
+      read = false;
+    else if (c.cells[f].got < 0)
+      break;
+  }
+  if (!read) {
+    EngineGuard guard(table.client());
+    if (!c.recordRead) {
+      const uint16_t code = ReadChosenRecord(c);
+      if (code != orm::kOk) return CodeError(cursor->pVtab, code);
+    }
+    for (size_t f = all ? 0 : at; f < (all ? count : at + 1); ++f)
+      if (ReadCell(c, f).got < 0) break;
+  }
+  if (all) {
+    int unreadable = 0;
+    for (size_t f = 0; f < count; ++f) {
+      const Cell& cell = c.cells[f];
+      if (cell.got < 0) return CodeError(cursor->pVtab, cell.code);
+      unreadable += cell.unreadable ? 1 : 0;
+    }
+    sqlite3_result_int(context, unreadable);
+    return SQLITE_OK;
+  }
+  if (at < 64) c.asked |= uint64_t{1} << at;
+  const Cell& cell = c.cells[at];
+  if (cell.got < 0) return CodeError(cursor->pVtab, cell.code);
+  if (cell.got == 0) {
+    c.unreadable += cell.unreadable ? 1 : 0;
+    sqlite3_result_null(context);
+    return SQLITE_OK;
+  }
+  ResultFromSqlValue(context, cell.value);
+  return SQLITE_OK;
+}
+
+[[gnu::noinline]] int ColumnGuarded(sqlite3_vtab_cursor* cursor, sqlite3_context* context, int i) {
   return Guarded(cursor->pVtab, [&] { return ColumnIn(cursor, context, i); });
+}
+
+int Column(sqlite3_vtab_cursor* cursor, sqlite3_context* context, int i) {
+  // A value read with the row: no guard, no engine call.
+  VCursor& c = CursorOf(cursor);
+  const size_t at = static_cast<size_t>(i);
+  if (at < c.cells.size() && c.recordRead) {
+    const Cell& cell = c.cells[at];
+    if (cell.record == c.recordNumber && cell.got > 0 && !sqlite3_vtab_nochange(context)) {
+      if (at < 64) c.asked |= uint64_t{1} << at;
+      ResultFromSqlValue(context, cell.value);
+      return SQLITE_OK;
+    }
+  }
+  return ColumnGuarded(cursor, context, i);
 }
 
 int Rowid(sqlite3_vtab_cursor* cursor, sqlite3_int64* rowid) {

@@ -118,32 +118,38 @@ const char* SqlType(const Column& column) {
   }
 }
 
-void ResultFromEngine(sqlite3_context* context, const Column& column, const char* value) {
+void SqlValueFromEngine(const Column& column, const char* value, SqlValue* out) {
   char text[64];
   switch (column.engineType) {
     case orm::kEngText:
-      sqlite3_result_text(context, value, static_cast<int>(strnlen(value, column.valueLength)),
-                          SQLITE_TRANSIENT);
+      out->type = SQLITE_TEXT;
+      out->text.assign(value, strnlen(value, column.valueLength));
       return;
     case orm::kEngShort:
-      sqlite3_result_int(context, static_cast<int16_t>(orm::Load16(value)));
+      out->type = SQLITE_INTEGER;
+      out->integer = static_cast<int16_t>(orm::Load16(value));
       return;
     case orm::kEngLong:
-      sqlite3_result_int(context, static_cast<int32_t>(orm::Load32(value)));
+      out->type = SQLITE_INTEGER;
+      out->integer = static_cast<int32_t>(orm::Load32(value));
       return;
     case orm::kEngLogical:
-      sqlite3_result_int(context, orm::Load16(value) != 0 ? 1 : 0);
+      out->type = SQLITE_INTEGER;
+      out->integer = orm::Load16(value) != 0 ? 1 : 0;
       return;
     case orm::kEngFloat:
-      sqlite3_result_double(context, LoadDouble(value));
+      out->type = SQLITE_FLOAT;
+      out->real = LoadDouble(value);
       return;
     case orm::kEngDate:
       if (!DateText(orm::Load32(value), text, sizeof text)) break;
-      sqlite3_result_text(context, text, -1, SQLITE_TRANSIENT);
+      out->type = SQLITE_TEXT;
+      out->text.assign(text);
       return;
     case orm::kEngTime:
       TimeText(orm::Load32(value), text, sizeof text);
-      sqlite3_result_text(context, text, -1, SQLITE_TRANSIENT);
+      out->type = SQLITE_TEXT;
+      out->text.assign(text);
       return;
     case orm::kEngTimestamp: {
       uint32_t date = 0, time = 0;
@@ -152,13 +158,30 @@ void ResultFromEngine(sqlite3_context* context, const Column& column, const char
       const size_t n = std::strlen(text);
       text[n] = ' ';
       TimeText(time, text + n + 1, sizeof text - n - 1);
-      sqlite3_result_text(context, text, -1, SQLITE_TRANSIENT);
+      out->type = SQLITE_TEXT;
+      out->text.assign(text);
       return;
     }
     default:
       break;
   }
-  sqlite3_result_null(context);
+  out->type = SQLITE_NULL;
+}
+
+void ResultFromSqlValue(sqlite3_context* context, const SqlValue& value) {
+  switch (value.type) {
+    case SQLITE_INTEGER:
+      sqlite3_result_int64(context, value.integer);
+      return;
+    case SQLITE_FLOAT:
+      sqlite3_result_double(context, value.real);
+      return;
+    case SQLITE_TEXT:
+      sqlite3_result_text(context, value.text.data(), static_cast<int>(value.text.size()), SQLITE_TRANSIENT);
+      return;
+    default:
+      sqlite3_result_null(context);
+  }
 }
 
 bool EngineFromSql(sqlite3_value* value, const Column& column, std::vector<char>* out, bool* blank,

@@ -29,8 +29,22 @@ struct Column {
 // The SQL type a column is declared with.
 const char* SqlType(const Column& column);
 
-// Sets the result from the engine value get field delivered.
-void ResultFromEngine(sqlite3_context* context, const Column& column, const char* value);
+// A column's value in SQLite's terms, made from the engine value under
+// the guard and handed to SQLite later without an engine call. `text`
+// keeps its capacity from row to row.
+struct SqlValue {
+  int type = SQLITE_NULL;  // SQLITE_INTEGER, SQLITE_FLOAT, SQLITE_TEXT or SQLITE_NULL
+  sqlite3_int64 integer = 0;
+  double real = 0;
+  std::string text;
+};
+
+// The SQL value of the engine value get field delivered. Call under the
+// guard (dates and times are taken apart by the engine).
+void SqlValueFromEngine(const Column& column, const char* value, SqlValue* out);
+
+// Sets the result to `value`.
+void ResultFromSqlValue(sqlite3_context* context, const SqlValue& value);
 
 // The engine value of `value` for put field, in `out` (valueLength bytes
 // and a NUL at least); false with a reason when it cannot be one. A value

@@ -14,6 +14,7 @@
 #include "convert/converters.h"
 #include "convert/date_text.h"
 #include "convert/decimal_digits.h"
+#include "convert/small_bytes.h"
 #include "orm/result_codes.h"
 
 namespace convert {
@@ -62,7 +63,7 @@ extern "C" uint16_t ParseDate(void* in, void* out, uint16_t length, uint16_t) {
 
 extern "C" uint16_t FormatDate(void* in, void* out, uint16_t width, uint16_t) {
   char* field = static_cast<char*>(out);
-  std::memset(field, ' ', width);
+  bytes::Fill(field, ' ', width);
   if (in == nullptr) return orm::kOk;
   uint32_t date = 0;
   std::memcpy(&date, in, sizeof date);

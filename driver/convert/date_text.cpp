@@ -14,6 +14,7 @@
 #include "binding/bound_services.h"
 #include "convert/current_context.h"
 #include "convert/decimal_digits.h"
+#include "convert/small_bytes.h"
 #include "orm/client_context.h"
 #include "orm/result_codes.h"
 
@@ -59,7 +60,7 @@ char* AppendNumber(char* out, int32_t value, int width, bool zeroPad) {
 }
 
 char* AppendText(char* out, std::string_view text) {
-  std::memcpy(out, text.data(), text.size());
+  bytes::Copy(out, text.data(), text.size());
   return out + text.size();
 }
 

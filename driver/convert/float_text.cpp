@@ -21,6 +21,7 @@
 #include "convert/decimal_digits.h"
 #include "convert/decimal_reader.h"
 #include "convert/number_rules.h"
+#include "convert/small_bytes.h"
 #include "orm/result_codes.h"
 
 namespace convert {
@@ -71,12 +72,14 @@ constexpr auto kTens = [] {
   return tens;
 }();
 
-bool ExactFixedDigits(double value, int d, char (&own)[24], int16_t* point) {
-  if (d > kExactDecimals || gEngineNumbersOnly) return false;
+// Returns the number of digits written to `own`, 0 when the engine must be
+// asked.
+int ExactFixedDigits(double value, int d, char (&own)[24], int16_t* point) {
+  if (d > kExactDecimals || gEngineNumbersOnly) return 0;
   const uint64_t bits = std::bit_cast<uint64_t>(value) & ~(uint64_t{1} << 63);
   const int biased = static_cast<int>(bits >> 52);
   // Subnormals, infinities and NaNs, and values of 2^63 and more.
-  if (biased == 0 || biased >= 1075 + 11) return false;
+  if (biased == 0 || biased >= 1075 + 11) return 0;
   const uint64_t m = (bits & ((uint64_t{1} << 52) - 1)) | (uint64_t{1} << 52);
   const int e = biased - 1075;
   Wide q = static_cast<Wide>(m) * kTens[d];
@@ -84,32 +87,37 @@ bool ExactFixedDigits(double value, int d, char (&own)[24], int16_t* point) {
     q <<= e;
   } else {
     const int k = -e;
-    if (k >= 128) return false;
+    if (k >= 128) return 0;
     const Wide rest = q & ((Wide{1} << k) - 1);
     const Wide half = Wide{1} << (k - 1);
     q >>= k;
     if (rest > half || (rest == half && (q & 1) != 0)) ++q;
   }
-  if ((q >> 64) != 0) return false;
+  if ((q >> 64) != 0) return 0;
   uint64_t n = static_cast<uint64_t>(q);
   if (n == 0) {
     own[0] = '0';
     own[1] = '\0';
     *point = 0;
-    return true;
+    return 1;
   }
   const int count = digits::Length(n);
   *digits::Write(own, n, count) = '\0';
   *point = static_cast<int16_t>(count - d);
-  return true;
+  return count;
 }
 
-const char* FixedDigits(double value, int d, char (&own)[24], int16_t* point, int16_t* sign) {
-  if (ExactFixedDigits(value, d, own, point)) {
+// The same digits as a view, with their length known where they were made
+// here; empty (with a null data) when the engine's service is unreachable.
+std::string_view FixedDigits(double value, int d, char (&own)[24], int16_t* point, int16_t* sign) {
+  const int count = ExactFixedDigits(value, d, own, point);
+  if (count > 0) {
     *sign = value < 0 ? 1 : 0;
-    return own;
+    return {own, static_cast<size_t>(count)};
   }
-  return host::EngFixedDigits(value, static_cast<int16_t>(d), point, sign);
+  const char* digits = host::EngFixedDigits(value, static_cast<int16_t>(d), point, sign);
+  if (digits == nullptr) return {};
+  return digits;
 }
 
 // A value whose point stands after the 309th digit or later lies at the
@@ -129,26 +137,36 @@ bool ReadsBackFinite(std::string_view digits, int m, int p) {
   return std::isfinite(host::EngParseDouble(text, nullptr));
 }
 
+// The next `count` digits from `*next` on (zeros past the last one), moved
+// in one copy; returns the end.
+char* PutDigits(char* out, std::string_view digits, size_t* next, size_t count) {
+  const size_t have = *next < digits.size() ? std::min(count, digits.size() - *next) : 0;
+  if (have > 0) bytes::Copy(out, digits.data() + *next, have);
+  bytes::Fill(out + have, '0', count - have);
+  *next += count;
+  return out + count;
+}
+
 // Blanks, "-" when negative, the integer part ("0" when p <= 0), and with
 // d > 0 a "." and d decimals (-p zeros first when p < 0).
 uint16_t WriteFixed(std::string_view digits, int p, bool negative, char* text, uint16_t width, int d) {
   const int length = (negative ? 1 : 0) + std::max(p, 1) + (d > 0 ? 1 + d : 0);
   if (length > width) return Overflow(text, width);
   char* out = text;
-  std::memset(out, ' ', width - length);
+  bytes::Fill(out, ' ', static_cast<size_t>(width - length));
   out += width - length;
   if (negative) *out++ = '-';
   size_t next = 0;
   if (p <= 0)
     *out++ = '0';
   else
-    for (int i = 0; i < p; ++i) *out++ = DigitAt(digits, next++);
+    out = PutDigits(out, digits, &next, static_cast<size_t>(p));
   if (d > 0) {
     *out++ = '.';
     const int zeros = p < 0 ? std::min(-p, d) : 0;
-    std::memset(out, '0', zeros);
+    bytes::Fill(out, '0', static_cast<size_t>(zeros));
     out += zeros;
-    for (int i = zeros; i < d; ++i) *out++ = DigitAt(digits, next++);
+    PutDigits(out, digits, &next, static_cast<size_t>(d - zeros));
   }
   return orm::kOk;
 }
@@ -194,10 +212,10 @@ uint16_t WriteWhole(double value, char* text, uint16_t width) {
   int16_t p = 0;
   int16_t sign = 0;
   char own[24];
-  const char* digits = FixedDigits(value, 0, own, &p, &sign);
-  if (digits == nullptr) return NoDigits(text, width);
+  const std::string_view digits = FixedDigits(value, 0, own, &p, &sign);
+  if (digits.data() == nullptr) return NoDigits(text, width);
   // Rounded to zero: a plain "0", without a sign.
-  if (digits[0] == '0') return WriteFixed({}, 0, false, text, width, 0);
+  if (digits.data()[0] == '0') return WriteFixed({}, 0, false, text, width, 0);
   const bool negative = sign != 0;
   if (std::max<int>(p, 1) + (negative ? 1 : 0) > width) return WriteExponent(value, text, width, p);
   return WriteFixed(digits, p, negative, text, width, 0);
@@ -207,9 +225,9 @@ uint16_t WriteWithDecimals(double value, char* text, uint16_t width, int d) {
   int16_t p = 0;
   int16_t sign = 0;
   char own[24];
-  const char* digits = FixedDigits(value, d, own, &p, &sign);
-  if (digits == nullptr) return NoDigits(text, width);
-  if (digits[0] == '0') {
+  const std::string_view digits = FixedDigits(value, d, own, &p, &sign);
+  if (digits.data() == nullptr) return NoDigits(text, width);
+  if (digits.data()[0] == '0') {
     if (host::EngFixedDigits(value, kProbeDecimals, &p, nullptr) == nullptr) return NoDigits(text, width);
     return WriteExponent(value, text, width, p);
   }

@@ -16,6 +16,7 @@
 #include "convert/decimal_reader.h"
 #include "convert/float_text.h"
 #include "convert/number_rules.h"
+#include "convert/small_bytes.h"
 #include "orm/result_codes.h"
 
 namespace convert {
@@ -222,7 +223,7 @@ extern "C" uint16_t FormatShort(void* in, void* out, uint16_t width, uint16_t) {
     std::memset(text, '*', width);
     return orm::kValueTooWide;
   }
-  std::memset(text, ' ', width - n);
+  bytes::Fill(text, ' ', width - n);
   std::memcpy(text + (width - n), number, n);
   return orm::kOk;
 }

@@ -1,5 +1,6 @@
 // The text, raw and right-justify converters: the ones that move field text
 // without interpreting it.
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -24,12 +25,16 @@ bool AllBlank(const char* text, uint16_t width) {
   return true;
 }
 
-// The width without the trailing blanks.
+// The width without the trailing blanks. Within the last eight bytes that
+// are not all blanks, the blanks after the last other byte are the high
+// bytes of the word (little-endian) that match a blank, counted at once.
 uint16_t TrimmedWidth(const char* text, uint16_t width) {
+  static_assert(std::endian::native == std::endian::little);
   for (; width >= 8; width -= 8) {
     uint64_t eight;
     std::memcpy(&eight, text + width - 8, sizeof eight);
-    if (eight != kEightBlanks) break;
+    if (eight != kEightBlanks)
+      return static_cast<uint16_t>(width - std::countl_zero(eight ^ kEightBlanks) / 8);
   }
   while (width > 0 && text[width - 1] == ' ') --width;
   return width;

@@ -8,6 +8,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <random>
@@ -132,6 +133,34 @@ TEST(FloatAgreement, GeneratedValues) {
     if (!std::isfinite(value)) continue;
     ExpectSame(value, static_cast<uint16_t>(width(random)), static_cast<uint16_t>(decimals(random)));
     ExpectSame(value, 35, static_cast<uint16_t>(decimals(random)));
+  }
+}
+
+// Whatever the writer puts in plain form (no exponent, no overflow) is what
+// printf writes with the same width and count of decimals.
+TEST(FloatAgreement, PlainFormIsPrintfs) {
+  std::mt19937_64 random(77);
+  const int count = generated::Count(200000);
+  for (int i = 0; i < count; ++i) {
+    const double value =
+        std::ldexp(static_cast<double>(static_cast<int64_t>(random() >> (random() % 64))) - 0x1p62,
+                   static_cast<int>(random() % 120) - 100);
+    const uint16_t width = static_cast<uint16_t>(1 + random() % 36);
+    const uint16_t decimals = static_cast<uint16_t>(random() % 24);
+    for (bool engineOnly : {false, true}) {
+      const Written written = Write(value, width, decimals, engineOnly);
+      if (written.code != 0 || written.text.find_first_of("E*") != std::string::npos) continue;
+      const size_t point = written.text.find('.');
+      const int shown = point == std::string::npos ? 0 : static_cast<int>(width - 1 - point);
+      char expected[400];
+      std::snprintf(expected, sizeof expected, "%*.*f", width, shown, value);
+      // A value that rounds to zero is written without its sign.
+      if (std::string(expected).find_first_of("123456789") == std::string::npos)
+        std::snprintf(expected, sizeof expected, "%*.*f", width, shown, 0.0);
+      const std::string want = expected;
+      ASSERT_EQ(written.text, want) << std::hexfloat << value << " width " << width << " decimals "
+                                    << decimals;
+    }
   }
 }
 

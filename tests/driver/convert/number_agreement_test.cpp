@@ -173,6 +173,24 @@ std::string Generate(std::mt19937& random, char decimal, char thousand) {
   return text.substr(0, 40);
 }
 
+// Whole numbers right-aligned in the widths of LONG fields, with blanks,
+// signs and a stray mark where the word reading must give up.
+TEST_F(NumberAgreement, RightAlignedWholeNumbers) {
+  std::mt19937 random(9);
+  const char marks[] = " -+*.,a\t";
+  for (const auto& pair : kSeparatorPairs) {
+    SetSeparators(pair[0], pair[1]);
+    for (int i = 0; i < generated::Count(60000); ++i) {
+      std::string number = std::to_string(random() >> (random() % 32));
+      if (random() % 3 == 0) number.insert(0, "-");
+      const size_t width = number.size() + random() % 12;
+      std::string text = std::string(width - number.size(), ' ') + number;
+      if (random() % 4 == 0) text[random() % text.size()] = marks[random() % (sizeof marks - 1)];
+      ExpectSame(text);
+    }
+  }
+}
+
 TEST_F(NumberAgreement, GeneratedTexts) {
   std::mt19937 random(7);
   const int perPair = generated::Count(120000);

@@ -49,6 +49,10 @@ TEST(ShortAgreement, EveryValueAndItsNeighboursReadAsTheEngineReadsThem) {
     if (v % 7 == 0) ExpectSameReading("  " + digits);
     if (v % 11 == 0) ExpectSameReading("\t" + digits);
     if (v % 13 == 0 && v >= 0) ExpectSameReading("+" + digits);
+    // Right-aligned in the widths of real fields.
+    for (size_t width : {2u, 3u, 4u, 6u, 8u})
+      if (digits.size() < width) ExpectSameReading(std::string(width - digits.size(), ' ') + digits);
+    if (v % 5 == 0 && v >= 0) ExpectSameReading(" +" + digits);
   }
   const char* awkward[] = {"",
                            " ",
@@ -95,6 +99,12 @@ TEST(ShortAgreement, GeneratedTextsReadAsTheEngineReadsThem) {
   const char alphabet[] = "0123456789000000000      \t+-*.,$aE\0";
   for (int i = 0; i < generated::Count(300000); ++i) {
     std::string text(random() % 42, ' ');
+    for (char& c : text) c = alphabet[random() % (sizeof alphabet - 1)];
+    ExpectSameReading(text);
+  }
+  // Short texts, where every byte's kind counts.
+  for (int i = 0; i < generated::Count(300000); ++i) {
+    std::string text(1 + random() % 9, ' ');
     for (char& c : text) c = alphabet[random() % (sizeof alphabet - 1)];
     ExpectSameReading(text);
   }
