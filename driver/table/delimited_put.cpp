@@ -48,6 +48,39 @@ uint16_t CheckText(const TableCursor* cursor, const char* text, uint16_t length)
   return splits ? orm::kTextReadsBack : orm::kOk;
 }
 
+// Where field `field` is written: after the end of field n - 1, from the
+// put cache when it holds, else by a walk of the text already in the
+// record (bytewise on the walk path). `missing` receives how many fields
+// before n the record lacks: they are written empty, and fields after
+// n - 1 are replaced.
+template <Way kWay>
+uint32_t PutPlace(const TableCursor* cursor, uint16_t field, const char* record, uint32_t limit,
+                  uint16_t* missing) {
+  if (PutCacheHolds(cursor, record, field, limit)) return cursor->putOffset;
+  if (field < 2) return 0;
+  uint32_t at = 0;
+  uint16_t k = 1;
+  for (;;) {
+    uint32_t end = 0;
+    bool more = false;
+    if (cursor->csv) {
+      const FieldText t = kWay == Way::kWalk ? CsvFieldByBytes(cursor, record, at, limit, nullptr, 0)
+                                             : CsvField(cursor, record, at, limit, nullptr, 0);
+      end = t.more ? t.next - 1 : t.next;
+      more = t.more;
+    } else {
+      end = EndOf<kWay>(cursor, record, at, limit);
+      more = StopsAtSeparator(cursor, record, end, limit);
+    }
+    if (k == field - 1 || !more) {
+      *missing = static_cast<uint16_t>(field - 1 - k);
+      return end;
+    }
+    at = end + 1;
+    ++k;
+  }
+}
+
 // Writes field `field` into `record` (at most `limit` bytes) and ends the
 // line after it. A refused value leaves the record as it was before.
 uint16_t PutFieldByWalk(TableCursor* cursor, uint16_t field, char* record, uint32_t limit,
@@ -60,36 +93,9 @@ uint16_t PutFieldByWalk(TableCursor* cursor, uint16_t field, char* record, uint3
   const auto* text = static_cast<const char*>(value);
   if (text != nullptr && !ConverterFits(cursor, f)) return orm::kValueTooWide;
 
-  // Where field n - 1 ends. Without the cache the text already in the record
-  // is walked; fields missing before n are written empty, and fields after
-  // n - 1 are replaced.
-  uint32_t p = 0;
+  // Where field n - 1 ends.
   uint16_t missing = 0;
-  if (PutCacheHolds(cursor, record, field, limit)) {
-    p = cursor->putOffset;
-  } else if (field > 1) {
-    uint32_t at = 0;
-    uint16_t k = 1;
-    for (;;) {
-      uint32_t end = 0;
-      bool more = false;
-      if (cursor->csv) {
-        const FieldText t = CsvFieldByBytes(cursor, record, at, limit, nullptr, 0);
-        end = t.more ? t.next - 1 : t.next;
-        more = t.more;
-      } else {
-        end = FieldEndByBytes(cursor, record, at, limit);
-        more = StopsAtSeparator(cursor, record, end, limit);
-      }
-      if (k == field - 1 || !more) {
-        p = end;
-        break;
-      }
-      at = end + 1;
-      ++k;
-    }
-    missing = static_cast<uint16_t>(field - 1 - k);
-  }
+  uint32_t p = PutPlace<Way::kWalk>(cursor, field, record, limit, &missing);
 
   const bool empty = text == nullptr || BlankValue(cursor, d, text);
   bool enclose = false;
@@ -175,33 +181,8 @@ bool HasByte(const char* text, uint32_t count, char c) {
   if (text != nullptr && PlanRefusesValue(f)) return orm::kValueTooWide;
 
   // Where field n - 1 ends, as PutFieldByWalk finds it.
-  uint32_t p = 0;
   uint16_t missing = 0;
-  if (PutCacheHolds(cursor, record, field, limit)) {
-    p = cursor->putOffset;
-  } else if (field > 1) {
-    uint32_t at = 0;
-    uint16_t k = 1;
-    for (;;) {
-      uint32_t end = 0;
-      bool more = false;
-      if (cursor->csv) {
-        const FieldText t = CsvField(cursor, record, at, limit, nullptr, 0);
-        end = t.more ? t.next - 1 : t.next;
-        more = t.more;
-      } else {
-        end = FieldEnd(cursor, record, at, limit);
-        more = StopsAtSeparator(cursor, record, end, limit);
-      }
-      if (k == field - 1 || !more) {
-        p = end;
-        break;
-      }
-      at = end + 1;
-      ++k;
-    }
-    missing = static_cast<uint16_t>(field - 1 - k);
-  }
+  uint32_t p = PutPlace<Way::kPlanned>(cursor, field, record, limit, &missing);
 
   // A text's length up to its NUL, taken once: the blank test, the checks
   // and the write use it.

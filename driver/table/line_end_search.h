@@ -13,18 +13,21 @@
 
 namespace table {
 
+#if defined(__SSE2__)
+// One bit for each of the 16 bytes at `at` that is a CR or an LF.
+[[gnu::always_inline]] inline uint32_t LineEndMask(const char* at) {
+  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+  return static_cast<uint32_t>(_mm_movemask_epi8(
+      _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\r')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\n')))));
+}
+#endif
+
 // The index of the first CR or LF in the `count` bytes at `text`, or
 // `count` when there is none.
 [[gnu::always_inline]] inline uint32_t FirstLineEnd(const char* text, uint32_t count) {
 #if defined(__SSE2__)
   if (count >= 16) {
-    const __m128i cr = _mm_set1_epi8('\r');
-    const __m128i lf = _mm_set1_epi8('\n');
-    auto ends = [&](uint32_t at) {
-      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + at));
-      return static_cast<uint32_t>(
-          _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf))));
-    };
+    auto ends = [text](uint32_t at) { return LineEndMask(text + at); };
     uint32_t i = 0;
     for (; i + 32 <= count; i += 32) {
       const uint32_t mask = ends(i) | (ends(i + 16) << 16);
@@ -58,13 +61,7 @@ namespace table {
 [[gnu::always_inline]] inline uint32_t LastLineEnd(const char* text, uint32_t count) {
 #if defined(__SSE2__)
   if (count >= 16) {
-    const __m128i cr = _mm_set1_epi8('\r');
-    const __m128i lf = _mm_set1_epi8('\n');
-    auto ends = [&](uint32_t at) {
-      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + at));
-      return static_cast<uint32_t>(
-          _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf))));
-    };
+    auto ends = [text](uint32_t at) { return LineEndMask(text + at); };
     uint32_t j = count;  // the bytes from j on are looked at
     for (; j >= 32; j -= 32) {
       const uint32_t mask = ends(j - 32) | (ends(j - 16) << 16);
