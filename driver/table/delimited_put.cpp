@@ -81,6 +81,50 @@ uint32_t PutPlace(const TableCursor* cursor, uint16_t field, const char* record,
   }
 }
 
+// Ends the put of field `field`, whose text the converter wrote (`code`)
+// as `length` characters at `p`, right after `enclose`'s opening delimiter:
+// a refused text leaves the line ending where it ended before (at
+// `before`), so that the put can be made again; else the text's `doubled`
+// delimiters are written twice, its blanks cut as it reads back, the
+// delimiter closed and the line ended after it.
+uint16_t EndPut(TableCursor* cursor, uint16_t field, char* record, uint32_t before, uint32_t p,
+                uint16_t length, uint32_t doubled, bool enclose, bool isText, uint16_t code) {
+  const char delimiter = cursor->delimiter;
+  if (code != orm::kOk) {
+    record[before] = '\r';
+    record[before + 1] = '\n';
+    cursor->putField = static_cast<uint16_t>(field - 1);
+    cursor->putOffset = static_cast<uint16_t>(before);
+    return code;
+  }
+  uint32_t e = p + length;
+  if (doubled != 0) {
+    // Each delimiter of the text written twice, working from the end.
+    uint32_t to = e + doubled;
+    for (uint32_t from = e; from > p;) {
+      const char c = record[--from];
+      record[--to] = c;
+      if (c == delimiter) record[--to] = c;
+    }
+    e += doubled;
+  }
+  if (!(cursor->csv && isText))
+    while (e > p && record[e - 1] == ' ') --e;
+  if (!isText) {
+    uint32_t s = p;
+    while (s < e && record[s] == ' ') ++s;
+    if (s != p) std::memmove(record + p, record + s, e - s);
+    e = p + (e - s);
+  }
+  p = e;
+  if (enclose) record[p++] = delimiter;
+  cursor->putField = field;
+  cursor->putOffset = static_cast<uint16_t>(p);
+  record[p] = '\r';
+  record[p + 1] = '\n';
+  return orm::kOk;
+}
+
 // Writes field `field` into `record` (at most `limit` bytes) and ends the
 // line after it. A refused value leaves the record as it was before.
 uint16_t PutFieldByWalk(TableCursor* cursor, uint16_t field, char* record, uint32_t limit,
@@ -124,41 +168,9 @@ uint16_t PutFieldByWalk(TableCursor* cursor, uint16_t field, char* record, uint3
     if (code == orm::kOk && !enclose && !isText && cursor->separator != 0 &&
         std::memchr(record + p, cursor->separator, length) != nullptr)
       code = orm::kTextReadsBack;
-    if (code != orm::kOk) {
-      // The line ends where it ended before, so the put can be made again.
-      record[before] = '\r';
-      record[before + 1] = '\n';
-      cursor->putField = static_cast<uint16_t>(field - 1);
-      cursor->putOffset = static_cast<uint16_t>(before);
-      return code;
-    }
-    uint32_t e = p + length;
-    if (doubled != 0) {
-      // Each delimiter of the text written twice, working from the end.
-      uint32_t to = e + doubled;
-      for (uint32_t from = e; from > p;) {
-        const char c = record[--from];
-        record[--to] = c;
-        if (c == delimiter) record[--to] = c;
-      }
-      e += doubled;
-    }
-    if (!(cursor->csv && isText))
-      while (e > p && record[e - 1] == ' ') --e;
-    if (!isText) {
-      uint32_t s = p;
-      while (s < e && record[s] == ' ') ++s;
-      std::memmove(record + p, record + s, e - s);
-      e = p + (e - s);
-    }
-    p = e;
-    if (enclose) record[p++] = delimiter;
+    return EndPut(cursor, field, record, before, p, length, doubled, enclose, isText, code);
   }
-  cursor->putField = field;
-  cursor->putOffset = static_cast<uint16_t>(p);
-  record[p] = '\r';
-  record[p + 1] = '\n';
-  return orm::kOk;
+  return EndPut(cursor, field, record, before, p, 0, 0, false, isText, orm::kOk);
 }
 
 // True when one of the `count` bytes at `text` is `c`. Byte by byte: the
@@ -225,41 +237,9 @@ bool HasByte(const char* text, uint32_t count, char c) {
     // separated table) would split when read back undelimited.
     if (code == orm::kOk && !enclose && !isText && separator != 0 && HasByte(record + p, length, separator))
       code = orm::kTextReadsBack;
-    if (code != orm::kOk) {
-      // The line ends where it ended before, so the put can be made again.
-      record[before] = '\r';
-      record[before + 1] = '\n';
-      cursor->putField = static_cast<uint16_t>(field - 1);
-      cursor->putOffset = static_cast<uint16_t>(before);
-      return code;
-    }
-    uint32_t e = p + length;
-    if (doubled != 0) {
-      // Each delimiter of the text written twice, working from the end.
-      uint32_t to = e + doubled;
-      for (uint32_t from = e; from > p;) {
-        const char c = record[--from];
-        record[--to] = c;
-        if (c == delimiter) record[--to] = c;
-      }
-      e += doubled;
-    }
-    if (!(cursor->csv && isText))
-      while (e > p && record[e - 1] == ' ') --e;
-    if (!isText) {
-      uint32_t s = p;
-      while (s < e && record[s] == ' ') ++s;
-      if (s != p) std::memmove(record + p, record + s, e - s);
-      e = p + (e - s);
-    }
-    p = e;
-    if (enclose) record[p++] = delimiter;
+    return EndPut(cursor, field, record, before, p, length, doubled, enclose, isText, code);
   }
-  cursor->putField = field;
-  cursor->putOffset = static_cast<uint16_t>(p);
-  record[p] = '\r';
-  record[p + 1] = '\n';
-  return orm::kOk;
+  return EndPut(cursor, field, record, before, p, 0, 0, false, isText, orm::kOk);
 }
 
 // Writes field `field` into `record` (at most `limit` bytes) through the
