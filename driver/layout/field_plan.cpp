@@ -50,7 +50,6 @@ void PlanOne(const TableCursor* cursor, uint16_t field, PlanField* out) {
   const orm::FieldDesc& d = cursor->fieldDescs[t - 1];
   const uint16_t mode = cursor->translationMode;
   const uint16_t type = d.type;
-  out->physical = &d;
   out->converter = &cursor->converters[t - 1];
   out->tableField = t;
   out->offset = offset;

@@ -22,7 +22,6 @@ namespace table {
 
 // One field of the view, resolved.
 struct PlanField {
-  const orm::FieldDesc* physical;      // the table field's physical descriptor
   orm::FieldConverterPair* converter;  // its converter pair in the current mode
   uint16_t tableField;                 // 1-based
   uint16_t offset;                     // in the record image

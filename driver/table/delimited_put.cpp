@@ -118,11 +118,7 @@ uint16_t EndPut(TableCursor* cursor, uint16_t field, char* record, uint32_t befo
   }
   p = e;
   if (enclose) record[p++] = delimiter;
-  cursor->putField = field;
-  cursor->putOffset = static_cast<uint16_t>(p);
-  record[p] = '\r';
-  record[p + 1] = '\n';
-  return orm::kOk;
+  return EndLineAfter(cursor, field, record, p);
 }
 
 // Writes field `field` into `record` (at most `limit` bytes) and ends the

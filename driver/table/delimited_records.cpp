@@ -72,7 +72,6 @@ bool ResolveForGet(const TableCursor* cursor, uint16_t field, ResolvedField* out
 // What a get needs of a resolved field, as the plan holds it.
 PlanField FieldOf(const TableCursor* cursor, const ResolvedField& f) {
   PlanField p{};
-  p.physical = f.physical;
   p.converter = const_cast<orm::FieldConverterPair*>(f.converter);
   p.tableField = f.tableField;
   p.offset = f.offset;
@@ -376,11 +375,7 @@ uint16_t PutTextAsIs(TableCursor* cursor, uint16_t field, char* record, uint32_t
   std::memcpy(record + p, text, length);
   p += length;
   if (enclose) record[p++] = delimiter;
-  cursor->putField = field;
-  cursor->putOffset = static_cast<uint16_t>(p);
-  record[p] = '\r';
-  record[p + 1] = '\n';
-  return orm::kOk;
+  return EndLineAfter(cursor, field, record, p);
 }
 
 // True when the value of field `f` in the scratch record, written as the

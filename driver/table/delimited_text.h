@@ -15,6 +15,7 @@
 #include <cstring>
 
 #include "layout/table_cursor.h"
+#include "orm/result_codes.h"
 #include "table/delimited_records.h"
 #include "table/field_scan.h"
 
@@ -86,6 +87,17 @@ inline uint32_t FieldEndByBytes(const orm::TableCursor* cursor, const char* text
 
 // Which way a get finds its field: with the plan, the spans and the fast
 // scan, or by the walk of the record byte by byte (the fallback, and what
+
+// Ends the line of a put right after field `field`, which ends at `p`,
+// and notes it in the put cache for the field after it.
+inline uint16_t EndLineAfter(orm::TableCursor* cursor, uint16_t field, char* record, uint32_t p) {
+  cursor->putField = field;
+  cursor->putOffset = static_cast<uint16_t>(p);
+  record[p] = '\r';
+  record[p + 1] = '\n';
+  return orm::kOk;
+}
+
 // the fast way must agree with).
 enum class Way { kPlanned, kWalk };
 
