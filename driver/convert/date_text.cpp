@@ -348,7 +348,62 @@ const char* ReadDateText(const char* text, const char* end, const DateFormat& fo
   return parts->year < 0 ? nullptr : after;
 }
 
+namespace {
+
+// A month or day of 0 to 99 as AppendDatePart writes it.
+[[gnu::always_inline]] inline char* PutDatePart(char* out, uint32_t value, bool leadingZero) {
+  if (value >= 10 || leadingZero) {
+    std::memcpy(out, digits::kPairs + 2 * value, 2);
+    return out + 2;
+  }
+  *out = static_cast<char>('0' + value);
+  return out + 1;
+}
+
+[[gnu::always_inline]] inline char* PutSeparator(char* out, const DateFormat& format) {
+  for (uint8_t i = 0; i < format.separatorLength; ++i) *out++ = format.separator[i];
+  return out;
+}
+
+}  // namespace
+
 uint16_t WriteDateText(char* text, const DateFormat& format, const DateParts& parts) {
+  // Parts of two digits at most and a year of four (every date the engine
+  // decodes) are written here with pairs of digits; anything else by the
+  // general writer.
+  const Piece* order = PieceOrder(format.order);
+  if (order == nullptr || static_cast<uint16_t>(parts.month) > 99 || static_cast<uint16_t>(parts.day) > 99 ||
+      static_cast<uint16_t>(parts.year) > 9999)
+    return WriteDateTextInParts(text, format, parts);
+  char* out = text;
+  for (int i = 0; i < 3; ++i) {
+    if (i > 0) out = PutSeparator(out, format);
+    switch (order[i]) {
+      case kMonth:
+        out = PutDatePart(out, static_cast<uint32_t>(parts.month), format.monthLeadingZero);
+        break;
+      case kDay:
+        out = PutDatePart(out, static_cast<uint32_t>(parts.day), format.dayLeadingZero);
+        break;
+      case kYear: {
+        const auto year = static_cast<uint32_t>(parts.year);
+        if (!format.fourDigitYear && year >= 1900 && year <= 1999) {
+          std::memcpy(out, digits::kPairs + 2 * (year - 1900), 2);
+          out += 2;
+        } else {
+          std::memcpy(out, digits::kPairs + 2 * (year / 100), 2);
+          std::memcpy(out + 2, digits::kPairs + 2 * (year % 100), 2);
+          out += 4;
+        }
+        break;
+      }
+    }
+  }
+  *out = '\0';
+  return static_cast<uint16_t>(out - text);
+}
+
+uint16_t WriteDateTextInParts(char* text, const DateFormat& format, const DateParts& parts) {
   char* out = text;
   if (const Piece* order = PieceOrder(format.order)) {
     const std::string_view separator(format.separator, format.separatorLength);
