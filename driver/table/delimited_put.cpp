@@ -178,6 +178,53 @@ bool HasByte(const char* text, uint32_t count, char c) {
   return false;
 }
 
+// Moves the `n` bytes at `from` down to `to` (to < from, the two may
+// overlap), with a few word moves for a field's short text: every load is
+// made before the stores.
+[[gnu::always_inline]] inline void MoveDown(char* to, const char* from, uint32_t n) {
+  auto ends = [&](auto word) {
+    decltype(word) head;
+    decltype(word) tail;
+    std::memcpy(&head, from, sizeof head);
+    std::memcpy(&tail, from + n - sizeof tail, sizeof tail);
+    std::memcpy(to, &head, sizeof head);
+    std::memcpy(to + n - sizeof tail, &tail, sizeof tail);
+  };
+  if (n > 16)
+    std::memmove(to, from, n);
+  else if (n >= 8)
+    ends(uint64_t{});
+  else if (n >= 4)
+    ends(uint32_t{});
+  else if (n >= 2)
+    ends(uint16_t{});
+  else if (n == 1)
+    *to = *from;
+}
+
+// EndPut for a value other than a text, its converter's `length`
+// characters written at `p` with kOk: the blanks around the text cut and
+// the text moved to `p`, as EndPut does. The search for the separator,
+// which an undelimited value must not hold, is made first, over the text
+// between its blanks (over all of it when the separator is a blank); a
+// value holding it is refused as there.
+[[gnu::always_inline]] inline uint16_t EndValuePut(TableCursor* cursor, uint16_t field, char* record,
+                                                   uint32_t before, uint32_t p, uint16_t length,
+                                                   bool enclose) {
+  const char separator = cursor->separator;
+  uint32_t e = p + length;
+  while (e > p && record[e - 1] == ' ') --e;
+  uint32_t s = p;
+  while (s < e && record[s] == ' ') ++s;
+  if (!enclose && separator != 0 &&
+      (separator == ' ' ? HasByte(record + p, length, separator) : HasByte(record + s, e - s, separator)))
+    return EndPut(cursor, field, record, before, p, length, 0, enclose, false, orm::kTextReadsBack);
+  if (s != p) MoveDown(record + p, record + s, e - s);
+  uint32_t end = p + (e - s);
+  if (enclose) record[end++] = cursor->delimiter;
+  return EndLineAfter(cursor, field, record, end);
+}
+
 // The put of field `field`, planned as `f`: as PutFieldByWalk, with each
 // value's text measured once and searched once.
 [[gnu::always_inline]] inline uint16_t PutPlannedIn(TableCursor* cursor, const PlanField& f, uint16_t field,
@@ -228,11 +275,8 @@ bool HasByte(const char* text, uint32_t count, char c) {
   if (field > 1) record[p++] = separator;
   if (!empty) {
     if (enclose) record[p++] = delimiter;
-    uint16_t code = f.converter->format(const_cast<char*>(text), record + p, length, f.decimals);
-    // A number's text that holds the separator (a decimal comma in a comma
-    // separated table) would split when read back undelimited.
-    if (code == orm::kOk && !enclose && !isText && separator != 0 && HasByte(record + p, length, separator))
-      code = orm::kTextReadsBack;
+    const uint16_t code = f.converter->format(const_cast<char*>(text), record + p, length, f.decimals);
+    if (code == orm::kOk && !isText) return EndValuePut(cursor, field, record, before, p, length, enclose);
     return EndPut(cursor, field, record, before, p, length, doubled, enclose, isText, code);
   }
   return EndPut(cursor, field, record, before, p, 0, 0, false, isText, orm::kOk);
