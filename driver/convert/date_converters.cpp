@@ -32,7 +32,7 @@ uint16_t PlaceDateText(const char* date, uint16_t length, char* field, uint16_t 
     std::memset(field, '*', width);
     return orm::kValueTooWide;
   }
-  std::memcpy(field, date, length);
+  bytes::Copy(field, date, length);
   return orm::kOk;
 }
 
