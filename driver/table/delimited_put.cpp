@@ -225,61 +225,81 @@ bool HasByte(const char* text, uint32_t count, char c) {
   return EndLineAfter(cursor, field, record, end);
 }
 
-// The put of field `field`, planned as `f`: as PutFieldByWalk, with each
-// value's text measured once and searched once.
-[[gnu::always_inline]] inline uint16_t PutPlannedIn(TableCursor* cursor, const PlanField& f, uint16_t field,
-                                                    char* record, uint32_t limit, const void* value) {
-  const bool isText = f.isText;
+// The planned puts below are PutFieldByWalk taken apart by the kind of
+// value, each part with only what it needs: after the field before, at
+// `p` in a line of at most `limit` bytes, `missing` empty fields first.
+
+// A null or blank value: the separators and the line end.
+[[gnu::noinline]] uint16_t PutPlannedEmpty(TableCursor* cursor, uint16_t field, char* record, uint32_t limit,
+                                           uint32_t p, uint16_t missing) {
+  if (p + missing + (field > 1 ? 1u : 0u) + 2u > limit) return orm::kNotPossible;
+  const char separator = cursor->separator;
+  for (uint16_t i = 0; i < missing; ++i) record[p++] = separator;
+  if (field > 1) record[p++] = separator;
+  return EndLineAfter(cursor, field, record, p);
+}
+
+// A value other than a text: the converter writes the field's width.
+[[gnu::noinline]] uint16_t PutPlannedValue(TableCursor* cursor, const PlanField& f, uint16_t field,
+                                           char* record, uint32_t limit, uint32_t p, uint16_t missing,
+                                           const char* value) {
+  if (cursor->translationMode == 0 && AllBlank(value, f.length))
+    return PutPlannedEmpty(cursor, field, record, limit, p, missing);
+  const uint16_t length = f.width;
+  const char delimiter = cursor->delimiter;
+  const bool enclose = delimiter != 0 && cursor->quoteAll;
+  const uint32_t needed = missing + (field > 1 ? 1u : 0u) + (enclose ? 2u : 0u) + length + 2u;
+  if (p + needed > limit) return orm::kNotPossible;
+  const uint32_t before = p;
+  const char separator = cursor->separator;
+  for (uint16_t i = 0; i < missing; ++i) record[p++] = separator;
+  if (field > 1) record[p++] = separator;
+  if (enclose) record[p++] = delimiter;
+  const uint16_t code = f.converter->format(const_cast<char*>(value), record + p, length, f.decimals);
+  if (code == orm::kOk) return EndValuePut(cursor, field, record, before, p, length, enclose);
+  return EndPut(cursor, field, record, before, p, length, 0, enclose, false, code);
+}
+
+// A text, measured once up to its NUL, searched once for what may refuse
+// it, and enclosed in the delimiter.
+[[gnu::noinline]] uint16_t PutPlannedText(TableCursor* cursor, const PlanField& f, uint16_t field,
+                                          char* record, uint32_t limit, uint32_t p, uint16_t missing,
+                                          const char* text) {
+  const auto length = static_cast<uint16_t>(strnlen(text, f.length));
+  if (cursor->csv ? length == 0 : AllBlank(text, length))
+    return PutPlannedEmpty(cursor, field, record, limit, p, missing);
   const char delimiter = cursor->delimiter;
   const char separator = cursor->separator;
-  const auto* text = static_cast<const char*>(value);
-  if (text != nullptr && PlanRefusesValue(f)) return orm::kValueTooWide;
-
-  // Where field n - 1 ends, as PutFieldByWalk finds it.
-  uint16_t missing = 0;
-  uint32_t p = PutPlace<Way::kPlanned>(cursor, field, record, limit, &missing);
-
-  // A text's length up to its NUL, taken once: the blank test, the checks
-  // and the write use it.
-  bool empty = text == nullptr;
-  uint16_t length = 0;
-  if (!empty) {
-    if (isText) {
-      length = static_cast<uint16_t>(strnlen(text, f.length));
-      empty = cursor->csv ? length == 0 : AllBlank(text, length);
-    } else {
-      empty = cursor->translationMode == 0 && AllBlank(text, f.length);
-      length = f.width;
-    }
+  const bool enclose = delimiter != 0;
+  // Only a text holding a separator or a line end can be refused.
+  if (FirstStop(text, 0, length, separator) != length) {
+    const uint16_t code = CheckText(cursor, text, length);
+    if (code != orm::kOk) return code;
   }
-  bool enclose = false;
-  uint32_t doubled = 0;  // delimiters of a CSV text, written twice
-  if (!empty) {
-    enclose = delimiter != 0 && (isText || cursor->quoteAll);
-    if (isText) {
-      // Only a text holding a separator or a line end can be refused.
-      if (FirstStop(text, 0, length, separator) != length) {
-        const uint16_t code = CheckText(cursor, text, length);
-        if (code != orm::kOk) return code;
-      }
-      if (cursor->csv && enclose) doubled = static_cast<uint32_t>(std::count(text, text + length, delimiter));
-    }
-  } else {
-    length = 0;
-  }
+  // Delimiters of a CSV text, written twice.
+  const uint32_t doubled =
+      cursor->csv && enclose ? static_cast<uint32_t>(std::count(text, text + length, delimiter)) : 0;
   const uint32_t needed = missing + (field > 1 ? 1u : 0u) + (enclose ? 2u : 0u) + length + doubled + 2u;
   if (p + needed > limit) return orm::kNotPossible;
-
   const uint32_t before = p;
   for (uint16_t i = 0; i < missing; ++i) record[p++] = separator;
   if (field > 1) record[p++] = separator;
-  if (!empty) {
-    if (enclose) record[p++] = delimiter;
-    const uint16_t code = f.converter->format(const_cast<char*>(text), record + p, length, f.decimals);
-    if (code == orm::kOk && !isText) return EndValuePut(cursor, field, record, before, p, length, enclose);
-    return EndPut(cursor, field, record, before, p, length, doubled, enclose, isText, code);
-  }
-  return EndPut(cursor, field, record, before, p, 0, 0, false, isText, orm::kOk);
+  if (enclose) record[p++] = delimiter;
+  const uint16_t code = f.converter->format(const_cast<char*>(text), record + p, length, f.decimals);
+  return EndPut(cursor, field, record, before, p, length, doubled, enclose, true, code);
+}
+
+// The put of field `field`, planned as `f`.
+[[gnu::always_inline]] inline uint16_t PutPlannedIn(TableCursor* cursor, const PlanField& f, uint16_t field,
+                                                    char* record, uint32_t limit, const void* value) {
+  const auto* text = static_cast<const char*>(value);
+  if (text != nullptr && PlanRefusesValue(f)) return orm::kValueTooWide;
+  // Where field n - 1 ends, as PutFieldByWalk finds it.
+  uint16_t missing = 0;
+  const uint32_t p = PutPlace<Way::kPlanned>(cursor, field, record, limit, &missing);
+  if (text == nullptr) return PutPlannedEmpty(cursor, field, record, limit, p, missing);
+  if (f.isText) return PutPlannedText(cursor, f, field, record, limit, p, missing, text);
+  return PutPlannedValue(cursor, f, field, record, limit, p, missing, text);
 }
 
 // Writes field `field` into `record` (at most `limit` bytes) through the
