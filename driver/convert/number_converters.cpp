@@ -244,7 +244,25 @@ extern "C" uint16_t ParseLong(void* in, void* out, uint16_t length, uint16_t) {
 
 extern "C" uint16_t FormatLong(void* in, void* out, uint16_t width, uint16_t decimals) {
   if (in == nullptr) return WriteBlanks(out, width);
-  return WriteNumber(static_cast<double>(Load<int32_t>(in)), static_cast<char*>(out), width, decimals, false);
+  const int32_t value = Load<int32_t>(in);
+  char* text = static_cast<char*>(out);
+  // Without decimals the float writer gives the integer's digits, right-
+  // aligned behind a "-" when they fit ("0" for zero), written here
+  // directly. The client's rules change nothing in them: no "0" leads but
+  // a lone last one, which the zero rule keeps, and there is no point.
+  if (decimals == 0 && !gEngineNumbersOnly) {
+    const uint32_t magnitude = value < 0 ? 0u - static_cast<uint32_t>(value) : static_cast<uint32_t>(value);
+    const int count = digits::Length(magnitude);
+    const int length = count + (value < 0 ? 1 : 0);
+    if (length <= width) {
+      bytes::Fill(text, ' ', static_cast<size_t>(width - length));
+      char* at = text + (width - length);
+      if (value < 0) *at++ = '-';
+      digits::Write(at, magnitude, count);
+      return orm::kOk;
+    }
+  }
+  return WriteNumber(static_cast<double>(value), text, width, decimals, false);
 }
 
 extern "C" uint16_t ParseNumber(void* in, void* out, uint16_t length, uint16_t) {

@@ -13,8 +13,10 @@
 #include <string>
 #include <vector>
 
+#include "convert/converters.h"
 #include "convert/float_text.h"
 #include "generated_count.h"
+#include "numbers_fixture.h"
 
 namespace {
 
@@ -91,6 +93,39 @@ TEST(NumberPut, GeneratedValues) {
     ExpectSame(value, static_cast<uint16_t>(random() % 37), static_cast<uint16_t>(random() % 23));
     ExpectSame(value, 12, 2);
     ExpectSame(value, 10, 0);
+  }
+}
+
+// A LONG field without decimals has its integer written directly; the
+// float writer's route (taken with every digit from the engine) writes the
+// same text with the same code, at every width and in every client format.
+class LongPut : public numbers_test::NumbersTest {};
+
+TEST_F(LongPut, IntegersAgreeWithTheFloatWritersRoute) {
+  std::vector<int32_t> values = {0, 1, -1, INT32_MAX, INT32_MIN, INT32_MIN + 1};
+  for (int64_t ten = 1; ten <= 1000000000; ten *= 10)
+    for (int64_t v : {ten - 1, ten, ten + 1, 5 * ten})
+      for (int64_t s : {v, -v})
+        if (s >= INT32_MIN && s <= INT32_MAX) values.push_back(static_cast<int32_t>(s));
+  std::mt19937 random(99);
+  for (int i = 0; i < generated::Count(20000); ++i)
+    values.push_back(static_cast<int32_t>(random() >> (random() % 32)));
+  for (const char* format : {".,1", ".,0", ",.1", ",.0", " 01"}) {
+    SetFormat(format[0], format[1], format[2] == '1');
+    for (int32_t value : values)
+      for (uint16_t width = 0; width <= 13; ++width) {
+        char quick[16];
+        char route[16];
+        std::memset(quick, '#', sizeof quick);
+        std::memset(route, '#', sizeof route);
+        const uint16_t a = convert::FormatLong(&value, quick, width, 0);
+        convert::gEngineNumbersOnly = true;
+        const uint16_t b = convert::FormatLong(&value, route, width, 0);
+        convert::gEngineNumbersOnly = false;
+        ASSERT_EQ(a, b) << value << " width " << width;
+        ASSERT_EQ(std::string(quick, sizeof quick), std::string(route, sizeof route))
+            << value << " width " << width << " format " << format;
+      }
   }
 }
 
