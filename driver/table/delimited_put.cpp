@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "convert/converters.h"
 #include "layout/field_plan.h"
 #include "orm/result_codes.h"
 #include "orm/type_codes.h"
@@ -285,7 +286,10 @@ bool HasByte(const char* text, uint32_t count, char c) {
   for (uint16_t i = 0; i < missing; ++i) record[p++] = separator;
   if (field > 1) record[p++] = separator;
   if (enclose) record[p++] = delimiter;
-  const uint16_t code = f.converter->format(const_cast<char*>(text), record + p, length, f.decimals);
+  // The text's length is its width here: the plain text writer is given it.
+  const uint16_t code = f.converter->format == convert::FormatText
+                            ? convert::FormatTextOfLength(text, length, record + p, length)
+                            : f.converter->format(const_cast<char*>(text), record + p, length, f.decimals);
   return EndPut(cursor, field, record, before, p, length, doubled, enclose, true, code);
 }
 
