@@ -32,7 +32,7 @@ uint16_t PlaceDateText(const char* date, uint16_t length, char* field, uint16_t 
     std::memset(field, '*', width);
     return orm::kValueTooWide;
   }
-  bytes::Copy(field, date, length);
+  std::memcpy(field, date, length);
   return orm::kOk;
 }
 
