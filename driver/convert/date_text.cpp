@@ -360,9 +360,11 @@ namespace {
   return out + 1;
 }
 
+// The separator's four bytes are moved whole (the text's room has them):
+// only its length counts.
 [[gnu::always_inline]] inline char* PutSeparator(char* out, const DateFormat& format) {
-  for (uint8_t i = 0; i < format.separatorLength; ++i) *out++ = format.separator[i];
-  return out;
+  std::memcpy(out, format.separator, sizeof format.separator);
+  return out + format.separatorLength;
 }
 
 }  // namespace

@@ -82,6 +82,20 @@ constexpr auto kTens = [] {
   if (biased == 0 || biased >= 1075 + 11) return false;
   const uint64_t m = (bits & ((uint64_t{1} << 52) - 1)) | (uint64_t{1} << 52);
   const int e = biased - 1075;
+  // A value below 2^52 whose product with 10^d fits 64 bits (most of the
+  // ones written): the same rounding in 64-bit arithmetic.
+  uint64_t narrow = 0;
+  if (e < 0 && !__builtin_mul_overflow(m, kTens[d], &narrow)) {
+    const int k = -e;
+    if (k < 64) {
+      const uint64_t rest = narrow & ((uint64_t{1} << k) - 1);
+      const uint64_t half = uint64_t{1} << (k - 1);
+      uint64_t q = narrow >> k;
+      if (rest > half || (rest == half && (q & 1) != 0)) ++q;
+      *n = q;
+      return true;
+    }
+  }
   Wide q = static_cast<Wide>(m) * kTens[d];
   if (e >= 0) {
     q <<= e;
