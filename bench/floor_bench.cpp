@@ -9,9 +9,11 @@
 //    delimited record image carries no length, so its line end is
 //    searched; the bytes go into 4096-byte cache blocks, written back at
 //    most 15 blocks a transfer; the last close syncs the file.
-// A floor's converters copy text and fill blanks, and convert nothing, so
-// a driver comes no closer to the yardstick than its floor. The ratio table
-// prints each floor against its yardstick and the driver against the floor.
+// The physical floor's converters copy text and fill blanks; the logical
+// floor's read numbers with std::from_chars and dates by arithmetic, with
+// none of the client's formats; the puts place texts already formatted.
+// So a driver comes no closer to the yardstick than its floor. The ratio
+// table prints each floor against its yardstick and the driver against it.
 #include <emmintrin.h>
 #include <fcntl.h>
 #include <unistd.h>
