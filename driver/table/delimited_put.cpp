@@ -290,7 +290,15 @@ bool HasByte(const char* text, uint32_t count, char c) {
   const uint16_t code = f.converter->format == convert::FormatText
                             ? convert::FormatTextOfLength(text, length, record + p, length)
                             : f.converter->format(const_cast<char*>(text), record + p, length, f.decimals);
-  return EndPut(cursor, field, record, before, p, length, doubled, enclose, true, code);
+  if (code != orm::kOk || doubled != 0)
+    return EndPut(cursor, field, record, before, p, length, doubled, enclose, true, code);
+  // EndPut of a text written whole without doubled delimiters: its
+  // trailing blanks cut outside the CSV dialect, the delimiter closed.
+  uint32_t e = p + length;
+  if (!cursor->csv)
+    while (e > p && record[e - 1] == ' ') --e;
+  if (enclose) record[e++] = delimiter;
+  return EndLineAfter(cursor, field, record, e);
 }
 
 // The put of field `field`, planned as `f`.
