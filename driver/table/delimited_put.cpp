@@ -213,15 +213,17 @@ bool HasByte(const char* text, uint32_t count, char c) {
                                                    uint32_t before, uint32_t p, uint16_t length,
                                                    bool enclose) {
   const char separator = cursor->separator;
-  uint32_t e = p + length;
-  while (e > p && record[e - 1] == ' ') --e;
-  uint32_t s = p;
-  while (s < e && record[s] == ' ') ++s;
+  char* const at = record + p;
+  const char* e = at + length;
+  while (e > at && e[-1] == ' ') --e;
+  const char* s = at;
+  while (s < e && *s == ' ') ++s;
+  const auto n = static_cast<uint32_t>(e - s);
   if (!enclose && separator != 0 &&
-      (separator == ' ' ? HasByte(record + p, length, separator) : HasByte(record + s, e - s, separator)))
+      (separator == ' ' ? HasByte(at, length, separator) : HasByte(s, n, separator)))
     return EndPut(cursor, field, record, before, p, length, 0, enclose, false, orm::kTextReadsBack);
-  if (s != p) MoveDown(record + p, record + s, e - s);
-  uint32_t end = p + (e - s);
+  if (s != at) MoveDown(at, s, n);
+  uint32_t end = p + n;
   if (enclose) record[end++] = cursor->delimiter;
   return EndLineAfter(cursor, field, record, end);
 }
