@@ -367,6 +367,18 @@ namespace {
   return out + format.separatorLength;
 }
 
+// A year of 0 to 9999: two digits for 1900 to 1999 unless four are asked
+// for, else four.
+[[gnu::always_inline]] inline char* PutYear(char* out, uint32_t year, const DateFormat& format) {
+  if (!format.fourDigitYear && year >= 1900 && year <= 1999) {
+    std::memcpy(out, digits::kPairs + 2 * (year - 1900), 2);
+    return out + 2;
+  }
+  std::memcpy(out, digits::kPairs + 2 * (year / 100), 2);
+  std::memcpy(out + 2, digits::kPairs + 2 * (year % 100), 2);
+  return out + 4;
+}
+
 }  // namespace
 
 uint16_t WriteDateText(char* text, const DateFormat& format, const DateParts& parts) {
@@ -377,29 +389,26 @@ uint16_t WriteDateText(char* text, const DateFormat& format, const DateParts& pa
   if (order == nullptr || static_cast<uint16_t>(parts.month) > 99 || static_cast<uint16_t>(parts.day) > 99 ||
       static_cast<uint16_t>(parts.year) > 9999)
     return WriteDateTextInParts(text, format, parts);
+  const auto month = static_cast<uint32_t>(parts.month);
+  const auto day = static_cast<uint32_t>(parts.day);
+  const auto year = static_cast<uint32_t>(parts.year);
   char* out = text;
-  for (int i = 0; i < 3; ++i) {
-    if (i > 0) out = PutSeparator(out, format);
-    switch (order[i]) {
-      case kMonth:
-        out = PutDatePart(out, static_cast<uint32_t>(parts.month), format.monthLeadingZero);
-        break;
-      case kDay:
-        out = PutDatePart(out, static_cast<uint32_t>(parts.day), format.dayLeadingZero);
-        break;
-      case kYear: {
-        const auto year = static_cast<uint32_t>(parts.year);
-        if (!format.fourDigitYear && year >= 1900 && year <= 1999) {
-          std::memcpy(out, digits::kPairs + 2 * (year - 1900), 2);
-          out += 2;
-        } else {
-          std::memcpy(out, digits::kPairs + 2 * (year / 100), 2);
-          std::memcpy(out + 2, digits::kPairs + 2 * (year % 100), 2);
-          out += 4;
-        }
-        break;
-      }
-    }
+  switch (format.order) {
+    case kMonthDayYear:
+      out = PutDatePart(out, month, format.monthLeadingZero);
+      out = PutDatePart(PutSeparator(out, format), day, format.dayLeadingZero);
+      out = PutYear(PutSeparator(out, format), year, format);
+      break;
+    case kYearMonthDay:
+      out = PutYear(out, year, format);
+      out = PutDatePart(PutSeparator(out, format), month, format.monthLeadingZero);
+      out = PutDatePart(PutSeparator(out, format), day, format.dayLeadingZero);
+      break;
+    default:  // day-month-year
+      out = PutDatePart(out, day, format.dayLeadingZero);
+      out = PutDatePart(PutSeparator(out, format), month, format.monthLeadingZero);
+      out = PutYear(PutSeparator(out, format), year, format);
+      break;
   }
   *out = '\0';
   return static_cast<uint16_t>(out - text);
