@@ -37,6 +37,20 @@ FieldPlans* AllocPlans(uint16_t capacity, uint16_t spans, uint32_t copy) {
   return plans;
 }
 
+// `parse` when it needs no blank fill of a value of `size` bytes before
+// it. The text and raw parses copy the text in its length (and a NUL)
+// whatever they answer; the others store one value of their size on
+// success and nothing otherwise.
+orm::FieldConverterFn WholeParse(orm::FieldConverterFn parse, uint16_t size, uint8_t* alwaysWrites) {
+  using namespace convert;
+  *alwaysWrites = parse == ParseText || parse == ParseRaw ? 1 : 0;
+  if (*alwaysWrites || parse == ParseRightJustify) return parse;
+  if ((parse == ParseShort || parse == ParseLogical) && size <= 2) return parse;
+  if ((parse == ParseLong || parse == ParseDate) && size <= 4) return parse;
+  if (parse == ParseNumber && size <= 8) return parse;
+  return nullptr;
+}
+
 void PlanOne(const TableCursor* cursor, uint16_t field, PlanField* out) {
   uint16_t t;
   uint16_t offset;
@@ -63,6 +77,7 @@ void PlanOne(const TableCursor* cursor, uint16_t field, PlanField* out) {
   out->valueSize = mode == 0 || logical == nullptr ? d.length.get() : logical[t - 1].length.get();
   out->isText = type == orm::kCharacter ? 1 : 0;
   out->narrowDate = mode == 0 && d.length < kCanonicalDate ? 1 : 0;
+  out->wholeParse = WholeParse(out->converter->parse, out->valueSize, &out->parseAlwaysWrites);
 }
 
 // The plan of the cursor's mode, when it was built for the cursor's view as

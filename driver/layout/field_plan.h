@@ -32,6 +32,12 @@ struct PlanField {
   uint16_t valueSize;                  // bytes of the engine's value
   uint8_t isText;                      // CHARACTER
   uint8_t narrowDate;                  // refused if its parse is the canonical date one
+  // The parse that, while it is still the converter's, needs no blank fill
+  // of the value before it: it writes at least the value's first
+  // `valueSize` bytes on every answer (`parseAlwaysWrites`), or on success
+  // and none of them otherwise. Null for other parses.
+  orm::FieldConverterFn wholeParse;
+  uint8_t parseAlwaysWrites;
 };
 
 // The plan of one translation mode.

@@ -205,9 +205,16 @@ template <Way kWay>
   if (cursor->translationMode == 0 && count > size) return orm::kBadPosition;
   if (PlanRefusesValue(f)) return orm::kValueTooWide;
   const uint16_t filled = std::min(count, size);
-  FillBlanks(value, filled);
-  const uint16_t code = f.converter->parse(const_cast<char*>(text), value, count, f.extra);
-  if (code != orm::kOk && code != orm::kBlankField) return code;
+  // The value is blank-filled before the parse, unless the parse is known
+  // to cover what the fill would, or to leave the value alone on failing.
+  const orm::FieldConverterFn parse = f.converter->parse;
+  const bool whole = parse == f.wholeParse;
+  if (!whole) FillBlanks(value, filled);
+  const uint16_t code = parse(const_cast<char*>(text), value, count, f.extra);
+  if (code != orm::kOk) {
+    if (whole && !f.parseAlwaysWrites) FillBlanks(value, filled);
+    if (code != orm::kBlankField) return code;
+  }
   if (code == orm::kBlankField && blank != nullptr) {
     FillBlanks(value, filled);
     *blank = 1;
