@@ -51,10 +51,14 @@ const char* ReadFieldDate(const char* text, uint16_t length, DateParts* parts) {
 
 extern "C" uint16_t ParseDate(void* in, void* out, uint16_t length, uint16_t) {
   const char* text = static_cast<const char*>(in);
-  if (LeadingBlanks(text, std::min(length, kDateBlankSpan))) return orm::kBlankField;
+  // A text that opens with a digit has no blanks to test or skip; the
+  // commonest dates are read at once.
+  const bool digitFirst = length > 0 && static_cast<unsigned char>(text[0] - '0') < 10;
+  if (!digitFirst && LeadingBlanks(text, std::min(length, kDateBlankSpan))) return orm::kBlankField;
   if (out == nullptr) return orm::kOk;
   DateParts parts;
-  ReadFieldDate(text, length, &parts);
+  if (!digitFirst || ReadCommonDateText(text, text + length, ClientDateFormat(), &parts) == nullptr)
+    ReadFieldDate(text, length, &parts);
   const uint32_t date = host::EngEncodeDate(parts.month, parts.day, parts.year);
   if (date == 0) return orm::kValueTooWide;
   std::memcpy(out, &date, sizeof date);

@@ -339,6 +339,13 @@ const TimeFormat& ClientTimeFormat() {
   return gTimeFormat.For(context + kTimeFormat, BuildTimeFormat);
 }
 
+const char* ReadCommonDateText(const char* text, const char* end, const DateFormat& format,
+                               DateParts* parts) {
+  if (format.separatorLength != 1 || PieceOrder(format.order) == nullptr) return nullptr;
+  *parts = DateParts{};
+  return ReadCommonDate(text, end, format, parts);
+}
+
 const char* ReadDateText(const char* text, const char* end, const DateFormat& format, DateParts* parts) {
   *parts = DateParts{};
   const char* after = format.separatorLength == 0 ? ReadFixedWidthDate(text, end, format, parts)

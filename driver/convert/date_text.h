@@ -63,6 +63,11 @@ inline constexpr uint16_t kTimeTextRoom = 40;
 // Reads a date from [text, end): the position after it, or null when no
 // year could be read (parts not read stay -1).
 const char* ReadDateText(const char* text, const char* end, const DateFormat& format, DateParts* parts);
+// Reads the commonest dates (two-digit month and day, a four-digit year,
+// one separator character set) as ReadDateText reads them: the position
+// after the date, or null for any other text or format (the text is then
+// left to ReadDateText).
+const char* ReadCommonDateText(const char* text, const char* end, const DateFormat& format, DateParts* parts);
 // Writes the parts in the client's order into `text` (kDateTextRoom bytes)
 // with a NUL after them; returns the number of characters.
 uint16_t WriteDateText(char* text, const DateFormat& format, const DateParts& parts);
