@@ -87,10 +87,15 @@ extern "C" uint16_t ParseDateCanonical(void* in, void* out, uint16_t length, uin
   const char* text = static_cast<const char*>(in);
   char* canonical = static_cast<char*>(out);
   if (canonical != nullptr) std::memset(canonical, ' ', kCanonicalWidth);
-  if (LeadingBlanks(text, std::min(length, kCanonicalBlankSpan))) return orm::kBlankField;
+  // As for ParseDate: a text that opens with a digit has no blanks, and
+  // the commonest dates are read at once.
+  const bool digitFirst = length > 0 && static_cast<unsigned char>(text[0] - '0') < 10;
+  if (!digitFirst && LeadingBlanks(text, std::min(length, kCanonicalBlankSpan))) return orm::kBlankField;
   if (canonical == nullptr) return orm::kOk;
   DateParts parts;
-  if (ReadFieldDate(text, length, &parts) == nullptr) return orm::kBlankField;
+  if ((!digitFirst || ReadCommonDateText(text, text + length, ClientDateFormat(), &parts) == nullptr) &&
+      ReadFieldDate(text, length, &parts) == nullptr)
+    return orm::kBlankField;
   const int32_t year = parts.year < 100 && parts.yearDigits <= 2 ? parts.year + 1900 : parts.year;
   if (year > 9999 || parts.month < 0 || parts.month > 99 || parts.day < 0 || parts.day > 99)
     return orm::kBlankField;

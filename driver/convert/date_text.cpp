@@ -172,7 +172,8 @@ bool TakeSeparator(const char*& p, const char* end, const DateFormat& format) {
 // null for any other text. The groups stop where the general reading stops
 // them: at the separator, which is no digit, and after the fourth digit of
 // a year or the second of a day that ends the date.
-const char* ReadCommonDate(const char* p, const char* end, const DateFormat& format, DateParts* parts) {
+[[gnu::always_inline]] inline const char* ReadCommonDate(const char* p, const char* end,
+                                                         const DateFormat& format, DateParts* parts) {
   constexpr ptrdiff_t kLength = 10;
   if (end - p < kLength) return nullptr;
   auto digit = [p](int at) { return IsDigit(p[at]); };
