@@ -110,6 +110,7 @@ ModePlan* BuildModePlan(TableCursor* cursor) {
   m.built = 0;
   for (uint16_t n = 1; n <= count; ++n) PlanOne(cursor, n, &m.fields[n - 1]);
   m.count = count;
+  m.imageLength = static_cast<uint16_t>(copy);
   m.fieldDescs = cursor->fieldDescs;
   m.converters = cursor->converters;
   m.logical = PlanLogical(cursor);

@@ -52,6 +52,7 @@ struct ModePlan {
   uint16_t built;
   PlanField* fields;  // `count` entries, view field n at n - 1
   uint16_t count;
+  uint16_t imageLength;  // RecordImageLength when built: its inputs change only with the layout or map
 };
 
 // Where a field of a delimited record starts, the byte that stops it (its

@@ -306,7 +306,11 @@ template <Way kWay>
   return ParseFieldText(cursor, f, text + s, count, value, blank);
 }
 
-template <Way kWay = Way::kPlanned>
+// Whether the text a get reads is the record image (its length known to
+// the plan) or a line of the length given.
+enum class Extent { kGiven, kImage };
+
+template <Way kWay = Way::kPlanned, Extent kExtent = Extent::kGiven>
 [[gnu::always_inline]] inline uint16_t GetFieldIn(TableCursor* cursor, uint16_t field, char* text,
                                                   uint32_t limit, void* value, uint16_t* blank) {
   const PlanField* f = nullptr;
@@ -315,11 +319,13 @@ template <Way kWay = Way::kPlanned>
   if (plan != nullptr) {
     f = PlannedField(plan, field);
     if (f == nullptr) return orm::kOutOfRange;
+    if (kExtent == Extent::kImage) limit = plan->imageLength;
   } else {
     ResolvedField r;
     if (!ResolveForGet(cursor, field, &r)) return orm::kOutOfRange;
     resolved = FieldOf(cursor, r);
     f = &resolved;
+    if (kExtent == Extent::kImage) limit = RecordImageLength(cursor);
   }
   return GetResolvedIn<kWay>(cursor, *f, field, text, limit, value, blank);
 }
@@ -466,7 +472,8 @@ void ResetFieldCaches(TableCursor* cursor) {
 
 uint16_t DelimitedGetField(TableCursor* cursor, uint16_t field, void* record, void* value, uint16_t* blank) {
   if (record == nullptr) return orm::kInvalidArgument;
-  return GetFieldIn(cursor, field, static_cast<char*>(record), RecordImageLength(cursor), value, blank);
+  return GetFieldIn<Way::kPlanned, Extent::kImage>(cursor, field, static_cast<char*>(record), 0, value,
+                                                   blank);
 }
 
 uint16_t DelimitedGetFieldByWalk(TableCursor* cursor, uint16_t field, void* record, void* value,
