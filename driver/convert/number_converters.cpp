@@ -194,15 +194,20 @@ bool TrueLetter(char c) {
 
 namespace {
 
-// Digits alone, one to nine of them, as ReadShort reads them: the value,
-// held at 32767 (every step's hold at 32768 leaves the same end). False,
-// having read nothing, for any other text.
+// Blanks and then one to nine digits, nothing else, as ParseShort reads
+// them: the value, held at 32767 (every step's hold at 32768 leaves the
+// same end). False, having read nothing, for any other text.
 [[gnu::always_inline]] inline bool ReadDigitsShort(const char* text, uint16_t length, int16_t* value) {
-  constexpr uint16_t kMostDigits = 9;
-  if (length == 0 || length > kMostDigits) return false;
+  constexpr ptrdiff_t kMostDigits = 9;
+  const char* p = text;
+  const char* const end = text + length;
+  if (p < end && *p == ' ') do
+      ++p;
+    while (p < end && *p == ' ');
+  if (p == end || end - p > kMostDigits) return false;
   uint32_t v = 0;
-  for (uint16_t i = 0; i < length; ++i) {
-    const auto d = static_cast<uint32_t>(static_cast<unsigned char>(text[i])) - '0';
+  for (; p < end; ++p) {
+    const auto d = static_cast<uint32_t>(static_cast<unsigned char>(*p)) - '0';
     if (d > 9) return false;
     v = v * 10 + d;
   }
@@ -214,7 +219,7 @@ namespace {
 
 extern "C" uint16_t ParseShort(void* in, void* out, uint16_t length, uint16_t) {
   const char* text = static_cast<const char*>(in);
-  // A text of digits alone has no blanks, marks or sign to sort out.
+  // A text of digits behind blanks has no marks or sign to sort out.
   int16_t digitsValue = 0;
   if (ReadDigitsShort(text, length, &digitsValue)) {
     if (out != nullptr) Store<int16_t>(out, digitsValue);
