@@ -58,7 +58,18 @@ bool ThousandAt(const char* text, uint16_t at, uint16_t n, char thousand) {
 // A decimal separator that cannot be taken for a sign, a digit or the
 // text's end.
 bool IsPlainPoint(char c) {
-  return c != '-' && c != ' ' && c != '\0' && c != '\r' && c != '\n' && !IsDigit(c);
+  return c == '.' || (c != '-' && c != ' ' && c != '\0' && c != '\r' && c != '\n' && !IsDigit(c));
+}
+
+// A plain number (blanks, a sign, digits, the client's decimal separator)
+// read in one pass; false when it needs the sorting out of ReadNumber.
+[[gnu::always_inline]] inline bool ReadPlainField(const char* field, uint16_t length, double* value) {
+  if (gEngineNumbersOnly) return false;
+  const char decimal = ClientNumberFormat().decimal;
+  uint16_t start = 0;
+  while (start < length && field[start] == ' ') ++start;
+  return length - start <= numbers::kNumberTextMax && IsPlainPoint(decimal) &&
+         ReadPlainNumber(field + start, length - start, decimal, value);
 }
 
 // Sorts a copy of the field's text out and reads it: the decimal separator
@@ -69,17 +80,13 @@ bool IsPlainPoint(char c) {
 // caller's text is never changed; a text longer than the widest numeric
 // field is unreadable.
 uint16_t ReadNumber(const char* field, uint16_t length, double* value) {
-  const NumberFormat format = ClientNumberFormat();
-  // A plain number (a sign, digits, the client's decimal separator) needs
-  // none of the sorting out below and is read in one pass.
-  uint16_t start = 0;
-  while (start < length && field[start] == ' ') ++start;
+  // A plain number needs none of the sorting out below.
   double plain = 0;
-  if (!gEngineNumbersOnly && length - start <= numbers::kNumberTextMax && IsPlainPoint(format.decimal) &&
-      ReadPlainNumber(field + start, length - start, format.decimal, &plain)) {
+  if (ReadPlainField(field, length, &plain)) {
     if (value != nullptr) *value = plain;
     return orm::kOk;
   }
+  const NumberFormat format = ClientNumberFormat();
   numbers::NumberText copy;
   if (!numbers::CopyNumberField(field, length, &copy)) return orm::kBlankField;
   char* text = copy.text;
@@ -298,6 +305,11 @@ extern "C" uint16_t FormatLong(void* in, void* out, uint16_t width, uint16_t dec
 
 extern "C" uint16_t ParseNumber(void* in, void* out, uint16_t length, uint16_t) {
   double x = 0;
+  // The plain number, without the frame of the full reader.
+  if (ReadPlainField(static_cast<const char*>(in), length, &x)) {
+    if (out != nullptr) Store<double>(out, x);
+    return orm::kOk;
+  }
   const uint16_t code = ReadNumber(static_cast<const char*>(in), length, out != nullptr ? &x : nullptr);
   if (code == orm::kOk && out != nullptr) Store<double>(out, x);
   return code;
