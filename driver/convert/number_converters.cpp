@@ -146,8 +146,9 @@ bool PlainInteger(const char* text, uint16_t length, int64_t* value) {
   if (p == end || end - p > kMostDigits) return false;
   int64_t v = 0;
   for (; p < end; ++p) {
-    if (!IsDigit(*p)) return false;
-    v = v * 10 + (*p - '0');
+    const auto d = static_cast<int64_t>(static_cast<unsigned char>(*p)) - '0';
+    if (static_cast<uint64_t>(d) > 9) return false;
+    v = v * 10 + d;
   }
   *value = negative ? -v : v;
   return true;
@@ -263,6 +264,21 @@ extern "C" uint16_t FormatShort(void* in, void* out, uint16_t width, uint16_t) {
   return orm::kOk;
 }
 
+namespace {
+
+// A LONG text that is no plain integer, read as a number.
+[[gnu::noinline]] uint16_t ParseLongAsNumber(void* in, void* out, uint16_t length) {
+  double x = 0;
+  const uint16_t code = ReadNumber(static_cast<const char*>(in), length, &x);
+  if (code != orm::kOk) return code;
+  // Outside the 32-bit range (NaN included) the field reads as blank.
+  if (!(x >= kLongMin && x <= kLongMax)) return orm::kBlankField;
+  if (out != nullptr) Store<int32_t>(out, static_cast<int32_t>(x));
+  return orm::kOk;
+}
+
+}  // namespace
+
 extern "C" uint16_t ParseLong(void* in, void* out, uint16_t length, uint16_t) {
   const char* text = static_cast<const char*>(in);
   int64_t whole = 0;
@@ -271,13 +287,7 @@ extern "C" uint16_t ParseLong(void* in, void* out, uint16_t length, uint16_t) {
     if (out != nullptr) Store<int32_t>(out, static_cast<int32_t>(whole));
     return orm::kOk;
   }
-  double x = 0;
-  const uint16_t code = ReadNumber(static_cast<const char*>(in), length, &x);
-  if (code != orm::kOk) return code;
-  // Outside the 32-bit range (NaN included) the field reads as blank.
-  if (!(x >= kLongMin && x <= kLongMax)) return orm::kBlankField;
-  if (out != nullptr) Store<int32_t>(out, static_cast<int32_t>(x));
-  return orm::kOk;
+  return ParseLongAsNumber(in, out, length);
 }
 
 extern "C" uint16_t FormatLong(void* in, void* out, uint16_t width, uint16_t decimals) {
