@@ -103,7 +103,12 @@ inline ModePlan* ActivePlan(orm::TableCursor* cursor) {
 // The planned field n of the view; null when n is 0 or beyond the view.
 inline const PlanField* PlannedField(const ModePlan* plan, uint16_t field) {
   const uint32_t i = static_cast<uint32_t>(field) - 1;
-  return i < plan->count ? &plan->fields[i] : nullptr;
+  if (i >= plan->count) return nullptr;
+  const PlanField* f = &plan->fields[i];
+  // A field of the plan is never null: the caller's test of the answer
+  // then only tells the count's.
+  if (f == nullptr) __builtin_unreachable();
+  return f;
 }
 
 // True when the field's converter moves more than the caller's value holds
