@@ -17,6 +17,7 @@
 #include "orm/result_codes.h"
 #include "table/block_pin.h"
 #include "table/delimited_records.h"
+#include "table/line_end_search.h"
 #include "table/navigation.h"
 #include "table/record_text.h"
 
@@ -51,21 +52,11 @@ uint16_t CopyFixedRecord(const char* record, char* destination, uint16_t length,
 }
 
 // The first CR or LF of bytes[0, count), or nullptr, in one pass that may
-// read any of the count bytes (16 at a time where the machine has SSE2).
+// read any of the count bytes.
 const char* FirstLineEndIn(const char* bytes, size_t count) {
-  size_t i = 0;
-#if defined(__SSE2__)
-  const __m128i cr = _mm_set1_epi8('\r');
-  const __m128i lf = _mm_set1_epi8('\n');
-  for (; i + 16 <= count; i += 16) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
-    const int hits = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf)));
-    if (hits != 0) return bytes + i + __builtin_ctz(static_cast<unsigned>(hits));
-  }
-#endif
-  for (; i < count; ++i)
-    if (bytes[i] == '\r' || bytes[i] == '\n') return bytes + i;
-  return nullptr;
+  const auto n = static_cast<uint32_t>(count);
+  const uint32_t i = FirstLineEnd(bytes, n);
+  return i == n ? nullptr : bytes + i;
 }
 
 // True when a fixed record image holds a line end before its last two bytes.
@@ -142,6 +133,43 @@ ImageLine DelimitedImageLine(const TableCursor* cursor, const char* line, uint16
     return out;
   }
   return out;
+}
+
+// DelimitedImageLine<true>, answered without its walk for the common line:
+// its first CR or LF ends it, with no delimiter before it in the CSV
+// dialect and no CR alone where CR alone is no line end. Any other line
+// takes the walk.
+[[gnu::always_inline]] inline ImageLine WholeAreaLine(const TableCursor* cursor, const char* line,
+                                                      uint16_t limit, bool crEnds) {
+  const uint32_t i = FirstLineEnd(line, limit);
+  if (i < limit &&
+      (cursor->csv == 0 || cursor->delimiter == 0 || std::memchr(line, cursor->delimiter, i) == nullptr)) {
+    const bool crlf = line[i] == '\r' && i + 1 < limit && line[i + 1] == '\n';
+    if (crlf || crEnds || line[i] == '\n') {
+      ImageLine out;
+      out.text = static_cast<uint16_t>(i);
+      out.whole = static_cast<uint16_t>(crlf ? i + 2 : i + 1);
+      return out;
+    }
+  }
+  return DelimitedImageLine<true>(cursor, line, limit, crEnds);
+}
+
+// Copies `count` bytes; 16 at a time where the machine has SSE2, the last
+// step overlapping the one before, so that a record's copy makes no call.
+inline void CopyBytes(char* to, const char* from, uint32_t count) {
+#if defined(__SSE2__)
+  if (count >= 16) {
+    uint32_t i = 0;
+    for (; i + 16 < count; i += 16)
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i),
+                       _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + count - 16),
+                     _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + count - 16)));
+    return;
+  }
+#endif
+  std::memcpy(to, from, count);
 }
 
 // Runs `piece` over the bytes from `offset` on, block by block, with each
@@ -467,7 +495,7 @@ uint16_t WriteDelimitedLines(TableCursor* cursor, uint32_t* count, const char* l
     // Each of the lines from this one on takes at least its line end: while
     // they are at least `limit`, all `limit` bytes from here lie in the area.
     const bool wholeArea = *count - i >= limit;
-    const ImageLine line = wholeArea ? DelimitedImageLine<true>(cursor, lines + total, limit, crEnds)
+    const ImageLine line = wholeArea ? WholeAreaLine(cursor, lines + total, limit, crEnds)
                                      : DelimitedImageLine(cursor, lines + total, limit, crEnds);
     if (line.whole == 0 || line.strayLineEnd) {
       *count = 0;
@@ -626,6 +654,51 @@ uint16_t AppendPieces(TableCursor* cursor, const Source& bytes) {
   return orm::kOk;
 }
 
+// The append of one line (`text` bytes at `image` and the table's line
+// end) as InsertRecord's general path makes it, taken only where that path
+// would find nothing to settle and nothing to ask the engine: right after
+// an append of this cursor with nothing changed since (so the records end at
+// the end of the data), the table's line end known, room reserved, and the
+// line whole in the block kept pinned for appends. It leaves the text file
+// and the cursor as that path does (the end mark's rule, the block's change,
+// the records' end, the cursor at the end) and answers false, having
+// changed nothing, where it is not taken.
+bool QuickAppendLine(TableCursor* cursor, const char* image, uint32_t text) {
+  TextFile* file = cursor->textFile;
+  const uint32_t start = file->dataSize;
+  const uint16_t tableEnd = file->lineEnd;
+  if (cursor->appendedTo != start || start == 0 || cursor->appendedChanges != file->changeCount ||
+      tableEnd == kLineEndNone || cursor->batchAppend || text == 0 || text >= orm::kBlockSize)
+    return false;
+  const uint32_t ends = tableEnd == kLineEndLF || tableEnd == kLineEndCR ? 1 : 2;
+  const uint32_t count = text + ends;
+  const uint32_t at = InBlock(start);
+  if (file->appendData == nullptr || file->appendBlock != BlockOf(start) || at + count > orm::kBlockSize ||
+      count > static_cast<uint32_t>(INT32_MAX) - start || uint64_t{start} + count + 1 > file->reservedEnd)
+    return false;
+  char* to = file->appendData + at;
+  CopyBytes(to, image, text);
+  if (ends == 2) {
+    to[text] = '\r';
+    to[text + 1] = '\n';
+  } else {
+    to[text] = tableEnd == kLineEndLF ? '\n' : '\r';
+  }
+  file->noEndMark = tableEnd == kLineEndLF ? 1 : 0;
+  file->dataSize = start + count;
+  file->endBlock = BlockOf(file->dataSize);
+  file->dirty = 1;
+  ++file->changeCount;
+  file->recordsEnd = file->dataSize;
+  file->recordsEndOf = file->dataSize;
+  file->recordsEndKnown = 1;
+  cursor->appendedTo = file->dataSize;
+  cursor->appendedChanges = file->changeCount;
+  cursor->position = static_cast<int32_t>(file->dataSize);
+  cursor->atEnd = 1;
+  return true;
+}
+
 }  // namespace
 
 uint16_t AppendBytes(TableCursor* cursor, const void* data, uint16_t count) {
@@ -650,12 +723,13 @@ uint16_t InsertRecord(TableCursor* cursor, uint16_t, void* record, uint16_t) {
   const uint16_t tableEnd = TableLineEnd(cursor);
   ImageLine line;
   if (!cursor->fixedFormat) {
-    line = DelimitedImageLine<true>(cursor, image, limit, tableEnd == kLineEndCR);
+    line = WholeAreaLine(cursor, image, limit, tableEnd == kLineEndCR);
     if (line.whole == 0) return orm::kInvalidArgument;
     if (line.strayLineEnd) return orm::kLineEndInText;
   } else if (LineEndInFixedImage(image, limit)) {
     return orm::kLineEndInText;
   }
+  if (QuickAppendLine(cursor, image, cursor->fixedFormat ? limit - 2u : line.text)) return orm::kOk;
   if (!cursor->batchAppend) {
     uint16_t code = PrepareAppend(cursor);
     if (code != orm::kOk) return code;
