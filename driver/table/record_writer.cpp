@@ -31,6 +31,11 @@ constexpr uint32_t kMaxTransfer = 0xFFFF;  // bytes of one transfer, a 16-bit co
 constexpr uint16_t kReadOnlyMode = 1;
 constexpr uint16_t kRefusedTranslationMode = 1;
 
+// The quick ways of writing taken (off only in tests that compare them
+// with the general ones), and the inserts that took the quick lane.
+bool gQuickWriting = true;
+uint32_t gQuickInserts = 0;
+
 bool ReadOnly(const TableCursor* cursor) {
   return cursor->openMode == kReadOnlyMode || cursor->textFile->readOnly != 0;
 }
@@ -142,7 +147,7 @@ ImageLine DelimitedImageLine(const TableCursor* cursor, const char* line, uint16
 [[gnu::always_inline]] inline ImageLine WholeAreaLine(const TableCursor* cursor, const char* line,
                                                       uint16_t limit, bool crEnds) {
   const uint32_t i = FirstLineEnd(line, limit);
-  if (i < limit &&
+  if (gQuickWriting && i < limit &&
       (cursor->csv == 0 || cursor->delimiter == 0 || std::memchr(line, cursor->delimiter, i) == nullptr)) {
     const bool crlf = line[i] == '\r' && i + 1 < limit && line[i + 1] == '\n';
     if (crlf || crEnds || line[i] == '\n') {
@@ -667,8 +672,9 @@ bool QuickAppendLine(TableCursor* cursor, const char* image, uint32_t text) {
   TextFile* file = cursor->textFile;
   const uint32_t start = file->dataSize;
   const uint16_t tableEnd = file->lineEnd;
-  if (cursor->appendedTo != start || start == 0 || cursor->appendedChanges != file->changeCount ||
-      tableEnd == kLineEndNone || cursor->batchAppend || text == 0 || text >= orm::kBlockSize)
+  if (!gQuickWriting || cursor->appendedTo != start || start == 0 ||
+      cursor->appendedChanges != file->changeCount || tableEnd == kLineEndNone || cursor->batchAppend ||
+      text == 0 || text >= orm::kBlockSize)
     return false;
   const uint32_t ends = tableEnd == kLineEndLF || tableEnd == kLineEndCR ? 1 : 2;
   const uint32_t count = text + ends;
@@ -696,10 +702,19 @@ bool QuickAppendLine(TableCursor* cursor, const char* image, uint32_t text) {
   cursor->appendedChanges = file->changeCount;
   cursor->position = static_cast<int32_t>(file->dataSize);
   cursor->atEnd = 1;
+  ++gQuickInserts;
   return true;
 }
 
 }  // namespace
+
+void SetQuickWriting(bool on) {
+  gQuickWriting = on;
+}
+
+uint32_t QuickInsertsTaken() {
+  return gQuickInserts;
+}
 
 uint16_t AppendBytes(TableCursor* cursor, const void* data, uint16_t count) {
   return AppendPieces(cursor, Pieces{static_cast<const char*>(data), count, nullptr, 0});
