@@ -64,6 +64,45 @@ const char* FirstLineEndIn(const char* bytes, size_t count) {
   return i == n ? nullptr : bytes + i;
 }
 
+// The number of CR and LF bytes in bytes[0, count): 32 at a time where the
+// machine has SSE2, counted in bytes that are summed before they overflow.
+size_t CountLineEnds(const char* bytes, size_t count) {
+  size_t total = 0;
+  size_t i = 0;
+#if defined(__SSE2__)
+  const __m128i cr = _mm_set1_epi8('\r');
+  const __m128i lf = _mm_set1_epi8('\n');
+  const __m128i zero = _mm_setzero_si128();
+  auto ends = [&](size_t at) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at));
+    return _mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf));
+  };
+  while (i + 32 <= count) {
+    // Each byte of `sum` counts at most 127 steps of two.
+    __m128i sum = zero;
+    const size_t stop = std::min(count - 31, i + size_t{127} * 32);
+    for (; i < stop; i += 32) sum = _mm_sub_epi8(_mm_sub_epi8(sum, ends(i)), ends(i + 16));
+    const __m128i halves = _mm_sad_epu8(sum, zero);
+    total +=
+        static_cast<size_t>(_mm_cvtsi128_si32(halves)) + static_cast<size_t>(_mm_extract_epi16(halves, 4));
+  }
+#endif
+  for (; i < count; ++i) total += bytes[i] == '\r' || bytes[i] == '\n' ? 1 : 0;
+  return total;
+}
+
+// True when `count` fixed records of `length` bytes back to back each end in
+// CR LF and hold no other CR or LF: their CR LF are then all the line end
+// bytes of the area.
+bool RecordsEndInCrLfOnly(const char* area, uint32_t count, uint16_t length) {
+  if (length < 2) return false;
+  for (uint32_t i = 0; i < count; ++i) {
+    const char* end = area + size_t{i} * length + length - 2;
+    if (end[0] != '\r' || end[1] != '\n') return false;
+  }
+  return CountLineEnds(area, size_t{count} * length) == size_t{count} * 2;
+}
+
 // True when a fixed record image holds a line end before its last two bytes.
 bool LineEndInFixedImage(const char* record, uint16_t length) {
   return FirstLineEndIn(record, length - 2u) != nullptr;
@@ -438,7 +477,8 @@ uint16_t WriteFixedRecords(TableCursor* cursor, uint32_t* count, const void* rec
   // An area whose records all end in the table's line end already holds the
   // bytes as they are written.
   bool straight = index == nullptr && lineEnd.size() == 2;
-  for (uint32_t i = 0; i < *count; ++i) {
+  const bool checked = straight && gQuickWriting && RecordsEndInCrLfOnly(area, *count, length);
+  for (uint32_t i = 0; !checked && i < *count; ++i) {
     const char* image = record(i);
     if (LineEndInFixedImage(image, length)) {
       *count = 0;

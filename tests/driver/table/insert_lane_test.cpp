@@ -196,10 +196,14 @@ class InsertLane : public ::testing::Test {
         case Op::kWrite: {
           std::mt19937 r(call.seed);
           std::string area;
-          const uint32_t n = 1 + r() % 60;
+          const uint32_t n = 1 + r() % (k.fixed ? 300 : 60);
+          // Fixed areas: often every record in CR LF, now and then with one
+          // line end byte anywhere else.
+          const bool crlf = r() % 2 == 0;
           for (uint32_t i = 0; i < n; ++i) {
             std::vector<char> image = Image(k, static_cast<uint32_t>(r()), length);
             if (k.fixed) {
+              if (crlf) std::memcpy(image.data() + length - 2, "\r\n", 2);
               area.append(image.data(), image.size());
             } else {
               // Now and then a CR alone, a quoted line end, a line end of
@@ -212,6 +216,7 @@ class InsertLane : public ::testing::Test {
               area += line;
             }
           }
+          if (k.fixed && crlf && r() % 3 == 0) area[r() % area.size()] = r() % 2 ? '\r' : '\n';
           area.append(length, 'z');
           uint32_t count = n;
           code = c->ops->writeRecords(c, &count, area.data(), nullptr);
