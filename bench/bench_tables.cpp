@@ -148,6 +148,7 @@ void Ratio(const std::string& label, const std::string& run, const std::string& 
 int main(int argc, char** argv) {
   bench::RegisterReadBenchmarks();
   bench::RegisterWriteBenchmarks();
+  bench::RegisterFloorBenchmarks();
   benchmark::Initialize(&argc, argv);
   bench::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -48,5 +48,6 @@ void Ratio(const std::string& label, const std::string& run, const std::string& 
 
 void RegisterReadBenchmarks();
 void RegisterWriteBenchmarks();
+void RegisterFloorBenchmarks();
 
 }  // namespace bench
