@@ -113,7 +113,7 @@ class InsertLane : public ::testing::Test {
       return image;
     }
     // The text's length: anything up to the whole image, often short.
-    uint32_t text = r() % 3 == 0 ? r() % 16 : r() % length;
+    uint32_t text = (r() % 3 == 0 ? r() % 16 : r()) % length;
     if (awkward == 2) text = 0;
     if (awkward == 3) text = length - 1;
     const char* end = ends[r() % 3];
