@@ -112,11 +112,13 @@ bool LineEndInFixedImage(const char* record, uint16_t length) {
 // length with it (0 when there is none within `limit` bytes). In the CSV
 // dialect only a line end outside delimited fields ends the record. A CR
 // that is not followed by LF is a line end inside the record, which the
-// table cannot hold, unless the table's lines end in CR alone.
+// table cannot hold, unless the table's lines end in CR alone. (The
+// lengths are 16-bit values; held in full words, the record is put
+// together in registers rather than in memory.)
 struct ImageLine {
-  uint16_t text = 0;
-  uint16_t whole = 0;
-  bool strayLineEnd = false;
+  uint32_t text = 0;
+  uint32_t whole = 0;
+  uint32_t strayLineEnd = 0;
 };
 
 // The first CR or LF of bytes[0, count), or nullptr. The byte that ends the
@@ -165,7 +167,7 @@ ImageLine DelimitedImageLine(const TableCursor* cursor, const char* line, uint16
     }
     const auto i = static_cast<uint16_t>(next - line);
     if (*next == '\r' && (i + 1 >= limit || next[1] != '\n') && !crEnds) {
-      out.strayLineEnd = true;
+      out.strayLineEnd = 1;
       at = next + 1;
       next = first(at, end - at);
       continue;
@@ -214,6 +216,34 @@ inline void CopyBytes(char* to, const char* from, uint32_t count) {
   }
 #endif
   std::memcpy(to, from, count);
+}
+
+// Copies `count` bytes and tells whether any of them is a CR or an LF, in
+// one pass where the machine has SSE2.
+inline bool CopyFindingLineEnd(char* to, const char* from, uint32_t count) {
+#if defined(__SSE2__)
+  if (count >= 32) {
+    const __m128i cr = _mm_set1_epi8('\r');
+    const __m128i lf = _mm_set1_epi8('\n');
+    __m128i seen = _mm_setzero_si128();
+    auto step = [&](uint32_t at) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + at));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(to + at), v);
+      seen = _mm_or_si128(seen, _mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf)));
+    };
+    uint32_t i = 0;
+    for (; i + 32 <= count; i += 32) {
+      step(i);
+      step(i + 16);
+    }
+    if (i + 16 <= count) step(i);
+    // The last 16 bytes, overlapping those done already.
+    if (count % 16 != 0) step(count - 16);
+    return _mm_movemask_epi8(seen) != 0;
+  }
+#endif
+  std::memcpy(to, from, count);
+  return FirstLineEnd(from, count) != count;
 }
 
 // Runs `piece` over the bytes from `offset` on, block by block, with each
@@ -707,8 +737,12 @@ uint16_t AppendPieces(TableCursor* cursor, const Source& bytes) {
 // line whole in the block kept pinned for appends. It leaves the text file
 // and the cursor as that path does (the end mark's rule, the block's change,
 // the records' end, the cursor at the end) and answers false, having
-// changed nothing, where it is not taken.
-bool QuickAppendLine(TableCursor* cursor, const char* image, uint32_t text) {
+// changed nothing, where it is not taken. `kUnchecked`: the text (of a fixed
+// record) is checked for line ends as it is copied; with one the lane is
+// not taken either, and the bytes it copied lie beyond the data, where
+// nothing reads them, as those of a failed append do.
+template <bool kUnchecked>
+[[gnu::always_inline]] inline bool QuickAppendLine(TableCursor* cursor, const char* image, uint32_t text) {
   TextFile* file = cursor->textFile;
   const uint32_t start = file->dataSize;
   const uint16_t tableEnd = file->lineEnd;
@@ -723,7 +757,11 @@ bool QuickAppendLine(TableCursor* cursor, const char* image, uint32_t text) {
       count > static_cast<uint32_t>(INT32_MAX) - start || uint64_t{start} + count + 1 > file->reservedEnd)
     return false;
   char* to = file->appendData + at;
-  CopyBytes(to, image, text);
+  if constexpr (kUnchecked) {
+    if (CopyFindingLineEnd(to, image, text)) return false;
+  } else {
+    CopyBytes(to, image, text);
+  }
   if (ends == 2) {
     to[text] = '\r';
     to[text + 1] = '\n';
@@ -744,6 +782,42 @@ bool QuickAppendLine(TableCursor* cursor, const char* image, uint32_t text) {
   cursor->atEnd = 1;
   ++gQuickInserts;
   return true;
+}
+
+// Insert's general path, for an image whose line was checked: `text` is
+// the length of a delimited image's text. (Kept out of line, so that the
+// quick lane saves and restores only what it uses.)
+[[gnu::noinline]] uint16_t InsertCheckedImage(TableCursor* cursor, const char* image, uint16_t limit,
+                                              uint16_t lineText) {
+  if (!cursor->batchAppend) {
+    uint16_t code = PrepareAppend(cursor);
+    if (code != orm::kOk) return code;
+  }
+  const std::string_view lineEnd = LineEndText(TableLineEnd(cursor));
+  uint16_t length = 0;
+  if (!cursor->fixedFormat) {
+    // A record of blank fields only would be an empty line, which is no
+    // record at the end of the table: it gets one separator (two empty
+    // fields), or without one an empty delimited text.
+    char empty[2] = {cursor->separator, '\0'};
+    if (cursor->separator == '\0') empty[0] = empty[1] = cursor->delimiter;
+    uint16_t text = lineText;
+    if (text == 0 && empty[0] != '\0') {
+      image = empty;
+      text = empty[1] != '\0' ? 2 : 1;
+    }
+    if (!cursor->batchAppend)
+      return AppendPieces(cursor, Pieces{image, text, lineEnd.data(), static_cast<uint32_t>(lineEnd.size())});
+    std::memcpy(cursor->workBlock, image, text);
+    std::memcpy(cursor->workBlock + text, lineEnd.data(), lineEnd.size());
+    length = static_cast<uint16_t>(text + lineEnd.size());
+  } else {
+    if (!cursor->batchAppend)
+      return AppendPieces(cursor,
+                          Pieces{image, limit - 2u, lineEnd.data(), static_cast<uint32_t>(lineEnd.size())});
+    length = CopyFixedRecord(image, cursor->workBlock, limit, lineEnd);
+  }
+  return cursor->batchAppend ? orm::kOk : AppendBytes(cursor, cursor->workBlock, length);
 }
 
 }  // namespace
@@ -776,44 +850,16 @@ uint16_t InsertRecord(TableCursor* cursor, uint16_t, void* record, uint16_t) {
   const uint16_t limit = RecordImageLength(cursor);
   const auto* image = static_cast<const char*>(record);
   const uint16_t tableEnd = TableLineEnd(cursor);
-  ImageLine line;
-  if (!cursor->fixedFormat) {
-    line = WholeAreaLine(cursor, image, limit, tableEnd == kLineEndCR);
-    if (line.whole == 0) return orm::kInvalidArgument;
-    if (line.strayLineEnd) return orm::kLineEndInText;
-  } else if (LineEndInFixedImage(image, limit)) {
-    return orm::kLineEndInText;
+  if (cursor->fixedFormat) {
+    if (QuickAppendLine<true>(cursor, image, limit - 2u)) return orm::kOk;
+    if (LineEndInFixedImage(image, limit)) return orm::kLineEndInText;
+    return InsertCheckedImage(cursor, image, limit, 0);
   }
-  if (QuickAppendLine(cursor, image, cursor->fixedFormat ? limit - 2u : line.text)) return orm::kOk;
-  if (!cursor->batchAppend) {
-    uint16_t code = PrepareAppend(cursor);
-    if (code != orm::kOk) return code;
-  }
-  const std::string_view lineEnd = LineEndText(TableLineEnd(cursor));
-  uint16_t length = 0;
-  if (!cursor->fixedFormat) {
-    // A record of blank fields only would be an empty line, which is no
-    // record at the end of the table: it gets one separator (two empty
-    // fields), or without one an empty delimited text.
-    char empty[2] = {cursor->separator, '\0'};
-    if (cursor->separator == '\0') empty[0] = empty[1] = cursor->delimiter;
-    uint16_t text = line.text;
-    if (text == 0 && empty[0] != '\0') {
-      image = empty;
-      text = empty[1] != '\0' ? 2 : 1;
-    }
-    if (!cursor->batchAppend)
-      return AppendPieces(cursor, Pieces{image, text, lineEnd.data(), static_cast<uint32_t>(lineEnd.size())});
-    std::memcpy(cursor->workBlock, image, text);
-    std::memcpy(cursor->workBlock + text, lineEnd.data(), lineEnd.size());
-    length = static_cast<uint16_t>(text + lineEnd.size());
-  } else {
-    if (!cursor->batchAppend)
-      return AppendPieces(cursor,
-                          Pieces{image, limit - 2u, lineEnd.data(), static_cast<uint32_t>(lineEnd.size())});
-    length = CopyFixedRecord(image, cursor->workBlock, limit, lineEnd);
-  }
-  return cursor->batchAppend ? orm::kOk : AppendBytes(cursor, cursor->workBlock, length);
+  const ImageLine line = WholeAreaLine(cursor, image, limit, tableEnd == kLineEndCR);
+  if (line.whole == 0) return orm::kInvalidArgument;
+  if (line.strayLineEnd) return orm::kLineEndInText;
+  if (QuickAppendLine<false>(cursor, image, line.text)) return orm::kOk;
+  return InsertCheckedImage(cursor, image, limit, line.text);
 }
 
 uint16_t ModifyRecord(TableCursor* cursor, void* record, uint16_t, uint16_t) {
