@@ -181,14 +181,17 @@ ImageLine DelimitedImageLine(const TableCursor* cursor, const char* line, uint16
   return out;
 }
 
-// DelimitedImageLine<true>, answered without its walk for the common line:
-// its first CR or LF ends it, with no delimiter before it in the CSV
-// dialect and no CR alone where CR alone is no line end. Any other line
-// takes the walk.
-[[gnu::always_inline]] inline ImageLine WholeAreaLine(const TableCursor* cursor, const char* line,
-                                                      uint16_t limit, bool crEnds) {
-  const uint32_t i = FirstLineEnd(line, limit);
-  if (gQuickWriting && i < limit &&
+// DelimitedImageLine, answered without its walk for the common line: its
+// first CR or LF ends it, with no delimiter before it in the CSV dialect and
+// no CR alone where CR alone is no line end. The search reads `readable`
+// bytes at most (all `limit` with kWholeArea); a line whose line end it does
+// not find there, and any other line, takes the walk.
+template <bool kWholeArea>
+[[gnu::always_inline]] inline ImageLine QuickImageLine(const TableCursor* cursor, const char* line,
+                                                       uint16_t limit, uint32_t readable, bool crEnds) {
+  const uint32_t n = kWholeArea ? limit : std::min<uint32_t>(limit, readable);
+  const uint32_t i = FirstLineEnd(line, n);
+  if (gQuickWriting && i < n &&
       (cursor->csv == 0 || cursor->delimiter == 0 || std::memchr(line, cursor->delimiter, i) == nullptr)) {
     const bool crlf = line[i] == '\r' && i + 1 < limit && line[i + 1] == '\n';
     if (crlf || crEnds || line[i] == '\n') {
@@ -198,7 +201,7 @@ ImageLine DelimitedImageLine(const TableCursor* cursor, const char* line, uint16
       return out;
     }
   }
-  return DelimitedImageLine<true>(cursor, line, limit, crEnds);
+  return DelimitedImageLine<kWholeArea>(cursor, line, limit, crEnds);
 }
 
 // Copies `count` bytes; 16 at a time where the machine has SSE2, the last
@@ -567,21 +570,19 @@ uint16_t WriteDelimitedLines(TableCursor* cursor, uint32_t* count, const char* l
   size_t runStart = 0;
   bool sameEnds = true;
   for (uint32_t i = 0; i < *count; ++i) {
-    // Each of the lines from this one on takes at least its line end: while
-    // they are at least `limit`, all `limit` bytes from here lie in the area.
-    const bool wholeArea = *count - i >= limit;
-    const ImageLine line = wholeArea ? WholeAreaLine(cursor, lines + total, limit, crEnds)
-                                     : DelimitedImageLine(cursor, lines + total, limit, crEnds);
+    // Each of the lines from this one on takes at least its line end: as
+    // many bytes as there are lines left lie in the area from here.
+    const uint32_t left = *count - i;
+    const ImageLine line = left >= limit ? QuickImageLine<true>(cursor, lines + total, limit, left, crEnds)
+                                         : QuickImageLine<false>(cursor, lines + total, limit, left, crEnds);
     if (line.whole == 0 || line.strayLineEnd) {
       *count = 0;
       return line.whole == 0 ? orm::kMalformed : orm::kLineEndInText;
     }
-    if (sameEnds) {
-      // A line end of a byte or two, compared without a call.
-      const char* end = lines + total + line.text;
-      const size_t size = line.whole - line.text;
-      sameEnds = size == lineEnd.size() && end[0] == lineEnd[0] && (size == 1 || end[1] == lineEnd[1]);
-    }
+    // A line end of two bytes is a CR LF; one of a byte is compared.
+    if (sameEnds)
+      sameEnds = line.whole - line.text == lineEnd.size() &&
+                 (lineEnd.size() == 2 || lines[total + line.text] == lineEnd[0]);
     if (total + line.whole - runStart > kMaxTransfer) {
       if (kept < kKeptBreaks)
         breaks[kept++] = {total, i};
@@ -855,7 +856,7 @@ uint16_t InsertRecord(TableCursor* cursor, uint16_t, void* record, uint16_t) {
     if (LineEndInFixedImage(image, limit)) return orm::kLineEndInText;
     return InsertCheckedImage(cursor, image, limit, 0);
   }
-  const ImageLine line = WholeAreaLine(cursor, image, limit, tableEnd == kLineEndCR);
+  const ImageLine line = QuickImageLine<true>(cursor, image, limit, limit, tableEnd == kLineEndCR);
   if (line.whole == 0) return orm::kInvalidArgument;
   if (line.strayLineEnd) return orm::kLineEndInText;
   if (QuickAppendLine<false>(cursor, image, line.text)) return orm::kOk;
