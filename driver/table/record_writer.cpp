@@ -5,7 +5,11 @@
 // table, rewritten in place by a record of the same length. Every byte moves
 // through the block cache, one pinned block at a time; the block appends
 // copy into stays pinned from one append to the next, and each record is
-// copied once, from the caller's bytes into that block.
+// copied once, from the caller's bytes into that block. An insert right
+// after an append of the same cursor, with nothing changed since and the
+// record whole in that block, takes a quick lane that does what the general
+// path would do there without its steps; every other insert takes the
+// general path.
 #include "table/record_writer.h"
 
 #include <algorithm>
