@@ -9,6 +9,7 @@
 // a Format writes text only, never a NUL inside the field.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace convert {
@@ -58,5 +59,9 @@ uint16_t FormatLocalMoney(void* value, void* text, uint16_t width, uint16_t extr
 // which also serves the lock-information type.
 uint16_t ConvertUnsupported(void* in, void* out, uint16_t width, uint16_t extra);
 }
+
+// FormatText of a value whose length up to its NUL (at most the width) the
+// caller has measured already.
+uint16_t FormatTextOfLength(const char* value, size_t length, char* text, uint16_t width);
 
 }  // namespace convert

@@ -348,7 +348,73 @@ const char* ReadDateText(const char* text, const char* end, const DateFormat& fo
   return parts->year < 0 ? nullptr : after;
 }
 
+namespace {
+
+// A month or day of 0 to 99 as AppendDatePart writes it.
+[[gnu::always_inline]] inline char* PutDatePart(char* out, uint32_t value, bool leadingZero) {
+  if (value >= 10 || leadingZero) {
+    std::memcpy(out, digits::kPairs + 2 * value, 2);
+    return out + 2;
+  }
+  *out = static_cast<char>('0' + value);
+  return out + 1;
+}
+
+// The separator's four bytes are moved whole (the text's room has them):
+// only its length counts.
+[[gnu::always_inline]] inline char* PutSeparator(char* out, const DateFormat& format) {
+  std::memcpy(out, format.separator, sizeof format.separator);
+  return out + format.separatorLength;
+}
+
+// A year of 0 to 9999: two digits for 1900 to 1999 unless four are asked
+// for, else four.
+[[gnu::always_inline]] inline char* PutYear(char* out, uint32_t year, const DateFormat& format) {
+  if (!format.fourDigitYear && year >= 1900 && year <= 1999) {
+    std::memcpy(out, digits::kPairs + 2 * (year - 1900), 2);
+    return out + 2;
+  }
+  std::memcpy(out, digits::kPairs + 2 * (year / 100), 2);
+  std::memcpy(out + 2, digits::kPairs + 2 * (year % 100), 2);
+  return out + 4;
+}
+
+}  // namespace
+
 uint16_t WriteDateText(char* text, const DateFormat& format, const DateParts& parts) {
+  // Parts of two digits at most and a year of four (every date the engine
+  // decodes) are written here with pairs of digits; anything else by the
+  // general writer.
+  const Piece* order = PieceOrder(format.order);
+  if (order == nullptr || static_cast<uint16_t>(parts.month) > 99 || static_cast<uint16_t>(parts.day) > 99 ||
+      static_cast<uint16_t>(parts.year) > 9999)
+    return WriteDateTextInParts(text, format, parts);
+  const auto month = static_cast<uint32_t>(parts.month);
+  const auto day = static_cast<uint32_t>(parts.day);
+  const auto year = static_cast<uint32_t>(parts.year);
+  char* out = text;
+  switch (format.order) {
+    case kMonthDayYear:
+      out = PutDatePart(out, month, format.monthLeadingZero);
+      out = PutDatePart(PutSeparator(out, format), day, format.dayLeadingZero);
+      out = PutYear(PutSeparator(out, format), year, format);
+      break;
+    case kYearMonthDay:
+      out = PutYear(out, year, format);
+      out = PutDatePart(PutSeparator(out, format), month, format.monthLeadingZero);
+      out = PutDatePart(PutSeparator(out, format), day, format.dayLeadingZero);
+      break;
+    default:  // day-month-year
+      out = PutDatePart(out, day, format.dayLeadingZero);
+      out = PutDatePart(PutSeparator(out, format), month, format.monthLeadingZero);
+      out = PutYear(PutSeparator(out, format), year, format);
+      break;
+  }
+  *out = '\0';
+  return static_cast<uint16_t>(out - text);
+}
+
+uint16_t WriteDateTextInParts(char* text, const DateFormat& format, const DateParts& parts) {
   char* out = text;
   if (const Piece* order = PieceOrder(format.order)) {
     const std::string_view separator(format.separator, format.separatorLength);

@@ -66,6 +66,9 @@ const char* ReadDateText(const char* text, const char* end, const DateFormat& fo
 // Writes the parts in the client's order into `text` (kDateTextRoom bytes)
 // with a NUL after them; returns the number of characters.
 uint16_t WriteDateText(char* text, const DateFormat& format, const DateParts& parts);
+// The same by the general writer alone, which the quick one agrees with;
+// for tests.
+uint16_t WriteDateTextInParts(char* text, const DateFormat& format, const DateParts& parts);
 // The date of a timestamp, years 1900 to 1999 short unless four digits are
 // asked for, one separator character; kBlankField (nothing written) when the
 // text and its NUL do not fit `room`, or the date does not decode.

@@ -72,29 +72,51 @@ constexpr auto kTens = [] {
   return tens;
 }();
 
-// Returns the number of digits written to `own`, 0 when the engine must be
-// asked.
-int ExactFixedDigits(double value, int d, char (&own)[24], int16_t* point) {
-  if (d > kExactDecimals || gEngineNumbersOnly) return 0;
+// |value| x 10^d rounded to an integer (ties to even) into *n; false when
+// it cannot be worked out in 64 bits here and the engine must be asked.
+[[gnu::always_inline]] inline bool ExactScaled(double value, int d, uint64_t* n) {
+  if (d > kExactDecimals || gEngineNumbersOnly) return false;
   const uint64_t bits = std::bit_cast<uint64_t>(value) & ~(uint64_t{1} << 63);
   const int biased = static_cast<int>(bits >> 52);
   // Subnormals, infinities and NaNs, and values of 2^63 and more.
-  if (biased == 0 || biased >= 1075 + 11) return 0;
+  if (biased == 0 || biased >= 1075 + 11) return false;
   const uint64_t m = (bits & ((uint64_t{1} << 52) - 1)) | (uint64_t{1} << 52);
   const int e = biased - 1075;
+  // A value below 2^52 whose product with 10^d fits 64 bits (most of the
+  // ones written): the same rounding in 64-bit arithmetic.
+  uint64_t narrow = 0;
+  if (e < 0 && !__builtin_mul_overflow(m, kTens[d], &narrow)) {
+    const int k = -e;
+    if (k < 64) {
+      const uint64_t rest = narrow & ((uint64_t{1} << k) - 1);
+      const uint64_t half = uint64_t{1} << (k - 1);
+      uint64_t q = narrow >> k;
+      if (rest > half || (rest == half && (q & 1) != 0)) ++q;
+      *n = q;
+      return true;
+    }
+  }
   Wide q = static_cast<Wide>(m) * kTens[d];
   if (e >= 0) {
     q <<= e;
   } else {
     const int k = -e;
-    if (k >= 128) return 0;
+    if (k >= 128) return false;
     const Wide rest = q & ((Wide{1} << k) - 1);
     const Wide half = Wide{1} << (k - 1);
     q >>= k;
     if (rest > half || (rest == half && (q & 1) != 0)) ++q;
   }
-  if ((q >> 64) != 0) return 0;
-  uint64_t n = static_cast<uint64_t>(q);
+  if ((q >> 64) != 0) return false;
+  *n = static_cast<uint64_t>(q);
+  return true;
+}
+
+// Returns the number of digits written to `own`, 0 when the engine must be
+// asked.
+int ExactFixedDigits(double value, int d, char (&own)[24], int16_t* point) {
+  uint64_t n = 0;
+  if (!ExactScaled(value, d, &n)) return 0;
   if (n == 0) {
     own[0] = '0';
     own[1] = '\0';
@@ -239,6 +261,52 @@ uint16_t WriteWithDecimals(double value, char* text, uint16_t width, int d) {
   return WriteFixed(digits, p, negative, text, width, d);
 }
 
+// The common case in one pass: a finite value that does not round to zero
+// at d decimals, whose scaled digits are worked out here, and whose fixed
+// text with all d decimals fits the width. That is the text WriteFixed
+// makes on the way through WriteWithDecimals or WriteWhole; false (nothing
+// written) for anything else.
+bool WriteFixedAtOnce(double value, char* text, uint16_t width, int d) {
+  uint64_t n = 0;
+  if (!ExactScaled(value, d, &n) || n == 0) return false;
+  const bool negative = value < 0;
+  const int count = digits::Length(n);
+  const int whole = std::max(count - d, 1);
+  const int length = (negative ? 1 : 0) + whole + (d > 0 ? 1 + d : 0);
+  if (length > width) return false;
+  bytes::Fill(text, ' ', width);
+  char* out = text + (width - length);
+  if (negative) *out++ = '-';
+  if (d == 0) {
+    digits::Write(out, n, count);
+    return true;
+  }
+  const uint64_t ten = kTens[d];
+  digits::Write(out, n / ten, whole);
+  out[whole] = '.';
+  // Exactly d digits, zeros first where the value is below 1.
+  char* end = out + whole + 1 + d;
+  uint64_t rest = n % ten;
+  int left = d;
+  for (; left >= 2; left -= 2) {
+    end -= 2;
+    std::memcpy(end, digits::kPairs + 2 * (rest % 100), 2);
+    rest /= 100;
+  }
+  if (left != 0) end[-1] = static_cast<char>('0' + rest);
+  return true;
+}
+
+uint16_t FormatInParts(double v, char* text, uint16_t width, int d) {
+  if (v == 0) {
+    // "0", and "." with as many zeros as are asked for and fit.
+    const int zeros = width >= 3 ? std::min(d, width - 2) : 0;
+    return WriteFixed({}, 0, false, text, width, zeros);
+  }
+  if (d > 0) return WriteWithDecimals(v, text, width, d);
+  return WriteWhole(v, text, width);
+}
+
 }  // namespace
 
 uint16_t FormatDoubleText(const double* value, char* text, uint16_t width, uint16_t decimals) {
@@ -251,13 +319,18 @@ uint16_t FormatDoubleText(const double* value, char* text, uint16_t width, uint1
   // More decimals than the width never fit; the clamp keeps the engine's
   // 16-bit count meaningful.
   const int d = std::min<int>({decimals, width, kMaxDigits});
-  if (v == 0) {
-    // "0", and "." with as many zeros as are asked for and fit.
-    const int zeros = width >= 3 ? std::min(d, width - 2) : 0;
-    return WriteFixed({}, 0, false, text, width, zeros);
+  if (v != 0 && WriteFixedAtOnce(v, text, width, d)) return orm::kOk;
+  return FormatInParts(v, text, width, d);
+}
+
+uint16_t FormatDoubleTextInParts(const double* value, char* text, uint16_t width, uint16_t decimals) {
+  if (value == nullptr) {
+    std::memset(text, ' ', width);
+    return orm::kOk;
   }
-  if (d > 0) return WriteWithDecimals(v, text, width, d);
-  return WriteWhole(v, text, width);
+  const double v = *value;
+  if (!std::isfinite(v)) return Overflow(text, width);
+  return FormatInParts(v, text, width, std::min<int>({decimals, width, kMaxDigits}));
 }
 
 uint16_t ParseDoubleText(const char* text, double* value, uint16_t length, uint16_t) {

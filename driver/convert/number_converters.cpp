@@ -186,15 +186,6 @@ int16_t ReadShort(const char* p, const char* end) {
   return static_cast<int16_t>(std::min<int32_t>(v, INT16_MAX));
 }
 
-// The engine's EngShortToText in radix 10: a "-" and the digits; returns
-// the number of characters.
-size_t ShortDigits(int16_t value, char (&text)[8]) {
-  const uint32_t magnitude = value < 0 ? 0u - static_cast<uint32_t>(value) : static_cast<uint32_t>(value);
-  char* out = text;
-  if (value < 0) *out++ = '-';
-  return static_cast<size_t>(digits::Write(out, magnitude) - text);
-}
-
 bool TrueLetter(char c) {
   return c == 'T' || c == 't' || c == 'Y' || c == 'y';
 }
@@ -216,15 +207,21 @@ extern "C" uint16_t ParseShort(void* in, void* out, uint16_t length, uint16_t) {
 
 extern "C" uint16_t FormatShort(void* in, void* out, uint16_t width, uint16_t) {
   if (in == nullptr) return WriteBlanks(out, width);
-  char number[8];
-  const size_t n = ShortDigits(Load<int16_t>(in), number);
+  // The engine's EngShortToText in radix 10 (a "-" and the digits),
+  // right-aligned, written in place.
+  const int16_t value = Load<int16_t>(in);
+  const uint32_t magnitude = value < 0 ? 0u - static_cast<uint32_t>(value) : static_cast<uint32_t>(value);
+  const int count = digits::Length(magnitude);
+  const size_t n = static_cast<size_t>(count) + (value < 0 ? 1 : 0);
   char* text = static_cast<char*>(out);
   if (n > width) {
     std::memset(text, '*', width);
     return orm::kValueTooWide;
   }
   bytes::Fill(text, ' ', width - n);
-  std::memcpy(text + (width - n), number, n);
+  char* at = text + (width - n);
+  if (value < 0) *at++ = '-';
+  digits::Write(at, magnitude, count);
   return orm::kOk;
 }
 
@@ -247,7 +244,25 @@ extern "C" uint16_t ParseLong(void* in, void* out, uint16_t length, uint16_t) {
 
 extern "C" uint16_t FormatLong(void* in, void* out, uint16_t width, uint16_t decimals) {
   if (in == nullptr) return WriteBlanks(out, width);
-  return WriteNumber(static_cast<double>(Load<int32_t>(in)), static_cast<char*>(out), width, decimals, false);
+  const int32_t value = Load<int32_t>(in);
+  char* text = static_cast<char*>(out);
+  // Without decimals the float writer gives the integer's digits, right-
+  // aligned behind a "-" when they fit ("0" for zero), written here
+  // directly. The client's rules change nothing in them: no "0" leads but
+  // a lone last one, which the zero rule keeps, and there is no point.
+  if (decimals == 0 && !gEngineNumbersOnly) {
+    const uint32_t magnitude = value < 0 ? 0u - static_cast<uint32_t>(value) : static_cast<uint32_t>(value);
+    const int count = digits::Length(magnitude);
+    const int length = count + (value < 0 ? 1 : 0);
+    if (length <= width) {
+      bytes::Fill(text, ' ', static_cast<size_t>(width - length));
+      char* at = text + (width - length);
+      if (value < 0) *at++ = '-';
+      digits::Write(at, magnitude, count);
+      return orm::kOk;
+    }
+  }
+  return WriteNumber(static_cast<double>(value), text, width, decimals, false);
 }
 
 extern "C" uint16_t ParseNumber(void* in, void* out, uint16_t length, uint16_t) {

@@ -56,13 +56,14 @@ extern "C" uint16_t ParseText(void* in, void* out, uint16_t width, uint16_t) {
 }
 
 extern "C" uint16_t FormatText(void* in, void* out, uint16_t width, uint16_t) {
-  char* text = static_cast<char*>(out);
-  size_t n = 0;
-  if (in != nullptr) {
-    n = strnlen(static_cast<const char*>(in), width);
-    bytes::Copy(text, static_cast<const char*>(in), n);
-  }
-  bytes::Fill(text + n, ' ', width - n);
+  const auto* value = static_cast<const char*>(in);
+  return FormatTextOfLength(value, value != nullptr ? strnlen(value, width) : 0, static_cast<char*>(out),
+                            width);
+}
+
+uint16_t FormatTextOfLength(const char* value, size_t length, char* text, uint16_t width) {
+  bytes::Copy(text, value, length);
+  bytes::Fill(text + length, ' ', width - length);
   return orm::kOk;
 }
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "convert/converters.h"
 #include "layout/field_plan.h"
 #include "orm/result_codes.h"
 #include "orm/type_codes.h"
@@ -178,64 +179,141 @@ bool HasByte(const char* text, uint32_t count, char c) {
   return false;
 }
 
-// The put of field `field`, planned as `f`: as PutFieldByWalk, with each
-// value's text measured once and searched once.
-[[gnu::always_inline]] inline uint16_t PutPlannedIn(TableCursor* cursor, const PlanField& f, uint16_t field,
-                                                    char* record, uint32_t limit, const void* value) {
-  const bool isText = f.isText;
+// Moves the `n` bytes at `from` down to `to` (to < from, the two may
+// overlap), with a few word moves for a field's short text: every load is
+// made before the stores.
+[[gnu::always_inline]] inline void MoveDown(char* to, const char* from, uint32_t n) {
+  auto ends = [&](auto word) {
+    decltype(word) head;
+    decltype(word) tail;
+    std::memcpy(&head, from, sizeof head);
+    std::memcpy(&tail, from + n - sizeof tail, sizeof tail);
+    std::memcpy(to, &head, sizeof head);
+    std::memcpy(to + n - sizeof tail, &tail, sizeof tail);
+  };
+  if (n > 16)
+    std::memmove(to, from, n);
+  else if (n >= 8)
+    ends(uint64_t{});
+  else if (n >= 4)
+    ends(uint32_t{});
+  else if (n >= 2)
+    ends(uint16_t{});
+  else if (n == 1)
+    *to = *from;
+}
+
+// EndPut for a value other than a text, its converter's `length`
+// characters written at `p` with kOk: the blanks around the text cut and
+// the text moved to `p`, as EndPut does. The search for the separator,
+// which an undelimited value must not hold, is made first, over the text
+// between its blanks (over all of it when the separator is a blank); a
+// value holding it is refused as there.
+[[gnu::always_inline]] inline uint16_t EndValuePut(TableCursor* cursor, uint16_t field, char* record,
+                                                   uint32_t before, uint32_t p, uint16_t length,
+                                                   bool enclose) {
+  const char separator = cursor->separator;
+  char* const at = record + p;
+  const char* e = at + length;
+  while (e > at && e[-1] == ' ') --e;
+  const char* s = at;
+  while (s < e && *s == ' ') ++s;
+  const auto n = static_cast<uint32_t>(e - s);
+  if (!enclose && separator != 0 &&
+      (separator == ' ' ? HasByte(at, length, separator) : HasByte(s, n, separator)))
+    return EndPut(cursor, field, record, before, p, length, 0, enclose, false, orm::kTextReadsBack);
+  if (s != at) MoveDown(at, s, n);
+  uint32_t end = p + n;
+  if (enclose) record[end++] = cursor->delimiter;
+  return EndLineAfter(cursor, field, record, end);
+}
+
+// The planned puts below are PutFieldByWalk taken apart by the kind of
+// value, each part with only what it needs: after the field before, at
+// `p` in a line of at most `limit` bytes, `missing` empty fields first.
+
+// A null or blank value: the separators and the line end.
+[[gnu::noinline]] uint16_t PutPlannedEmpty(TableCursor* cursor, uint16_t field, char* record, uint32_t limit,
+                                           uint32_t p, uint16_t missing) {
+  if (p + missing + (field > 1 ? 1u : 0u) + 2u > limit) return orm::kNotPossible;
+  const char separator = cursor->separator;
+  for (uint16_t i = 0; i < missing; ++i) record[p++] = separator;
+  if (field > 1) record[p++] = separator;
+  return EndLineAfter(cursor, field, record, p);
+}
+
+// A value other than a text: the converter writes the field's width.
+[[gnu::noinline]] uint16_t PutPlannedValue(TableCursor* cursor, const PlanField& f, uint16_t field,
+                                           char* record, uint32_t limit, uint32_t p, uint16_t missing,
+                                           const char* value) {
+  if (cursor->translationMode == 0 && AllBlank(value, f.length))
+    return PutPlannedEmpty(cursor, field, record, limit, p, missing);
+  const uint16_t length = f.width;
+  const char delimiter = cursor->delimiter;
+  const bool enclose = delimiter != 0 && cursor->quoteAll;
+  const uint32_t needed = missing + (field > 1 ? 1u : 0u) + (enclose ? 2u : 0u) + length + 2u;
+  if (p + needed > limit) return orm::kNotPossible;
+  const uint32_t before = p;
+  const char separator = cursor->separator;
+  for (uint16_t i = 0; i < missing; ++i) record[p++] = separator;
+  if (field > 1) record[p++] = separator;
+  if (enclose) record[p++] = delimiter;
+  const uint16_t code = f.converter->format(const_cast<char*>(value), record + p, length, f.decimals);
+  if (code == orm::kOk) return EndValuePut(cursor, field, record, before, p, length, enclose);
+  return EndPut(cursor, field, record, before, p, length, 0, enclose, false, code);
+}
+
+// A text, measured once up to its NUL, searched once for what may refuse
+// it, and enclosed in the delimiter.
+[[gnu::noinline]] uint16_t PutPlannedText(TableCursor* cursor, const PlanField& f, uint16_t field,
+                                          char* record, uint32_t limit, uint32_t p, uint16_t missing,
+                                          const char* text) {
+  const auto length = static_cast<uint16_t>(strnlen(text, f.length));
+  if (cursor->csv ? length == 0 : AllBlank(text, length))
+    return PutPlannedEmpty(cursor, field, record, limit, p, missing);
   const char delimiter = cursor->delimiter;
   const char separator = cursor->separator;
-  const auto* text = static_cast<const char*>(value);
-  if (text != nullptr && PlanRefusesValue(f)) return orm::kValueTooWide;
-
-  // Where field n - 1 ends, as PutFieldByWalk finds it.
-  uint16_t missing = 0;
-  uint32_t p = PutPlace<Way::kPlanned>(cursor, field, record, limit, &missing);
-
-  // A text's length up to its NUL, taken once: the blank test, the checks
-  // and the write use it.
-  bool empty = text == nullptr;
-  uint16_t length = 0;
-  if (!empty) {
-    if (isText) {
-      length = static_cast<uint16_t>(strnlen(text, f.length));
-      empty = cursor->csv ? length == 0 : AllBlank(text, length);
-    } else {
-      empty = cursor->translationMode == 0 && AllBlank(text, f.length);
-      length = f.width;
-    }
+  const bool enclose = delimiter != 0;
+  // Only a text holding a separator or a line end can be refused.
+  if (FirstStop(text, 0, length, separator) != length) {
+    const uint16_t code = CheckText(cursor, text, length);
+    if (code != orm::kOk) return code;
   }
-  bool enclose = false;
-  uint32_t doubled = 0;  // delimiters of a CSV text, written twice
-  if (!empty) {
-    enclose = delimiter != 0 && (isText || cursor->quoteAll);
-    if (isText) {
-      // Only a text holding a separator or a line end can be refused.
-      if (FirstStop(text, 0, length, separator) != length) {
-        const uint16_t code = CheckText(cursor, text, length);
-        if (code != orm::kOk) return code;
-      }
-      if (cursor->csv && enclose) doubled = static_cast<uint32_t>(std::count(text, text + length, delimiter));
-    }
-  } else {
-    length = 0;
-  }
+  // Delimiters of a CSV text, written twice.
+  const uint32_t doubled =
+      cursor->csv && enclose ? static_cast<uint32_t>(std::count(text, text + length, delimiter)) : 0;
   const uint32_t needed = missing + (field > 1 ? 1u : 0u) + (enclose ? 2u : 0u) + length + doubled + 2u;
   if (p + needed > limit) return orm::kNotPossible;
-
   const uint32_t before = p;
   for (uint16_t i = 0; i < missing; ++i) record[p++] = separator;
   if (field > 1) record[p++] = separator;
-  if (!empty) {
-    if (enclose) record[p++] = delimiter;
-    uint16_t code = f.converter->format(const_cast<char*>(text), record + p, length, f.decimals);
-    // A number's text that holds the separator (a decimal comma in a comma
-    // separated table) would split when read back undelimited.
-    if (code == orm::kOk && !enclose && !isText && separator != 0 && HasByte(record + p, length, separator))
-      code = orm::kTextReadsBack;
-    return EndPut(cursor, field, record, before, p, length, doubled, enclose, isText, code);
-  }
-  return EndPut(cursor, field, record, before, p, 0, 0, false, isText, orm::kOk);
+  if (enclose) record[p++] = delimiter;
+  // The text's length is its width here: the plain text writer is given it.
+  const uint16_t code = f.converter->format == convert::FormatText
+                            ? convert::FormatTextOfLength(text, length, record + p, length)
+                            : f.converter->format(const_cast<char*>(text), record + p, length, f.decimals);
+  if (code != orm::kOk || doubled != 0)
+    return EndPut(cursor, field, record, before, p, length, doubled, enclose, true, code);
+  // EndPut of a text written whole without doubled delimiters: its
+  // trailing blanks cut outside the CSV dialect, the delimiter closed.
+  uint32_t e = p + length;
+  if (!cursor->csv)
+    while (e > p && record[e - 1] == ' ') --e;
+  if (enclose) record[e++] = delimiter;
+  return EndLineAfter(cursor, field, record, e);
+}
+
+// The put of field `field`, planned as `f`.
+[[gnu::always_inline]] inline uint16_t PutPlannedIn(TableCursor* cursor, const PlanField& f, uint16_t field,
+                                                    char* record, uint32_t limit, const void* value) {
+  const auto* text = static_cast<const char*>(value);
+  if (text != nullptr && PlanRefusesValue(f)) return orm::kValueTooWide;
+  // Where field n - 1 ends, as PutFieldByWalk finds it.
+  uint16_t missing = 0;
+  const uint32_t p = PutPlace<Way::kPlanned>(cursor, field, record, limit, &missing);
+  if (text == nullptr) return PutPlannedEmpty(cursor, field, record, limit, p, missing);
+  if (f.isText) return PutPlannedText(cursor, f, field, record, limit, p, missing, text);
+  return PutPlannedValue(cursor, f, field, record, limit, p, missing, text);
 }
 
 // Writes field `field` into `record` (at most `limit` bytes) through the

@@ -102,10 +102,12 @@ uint16_t FixedPutField(orm::TableCursor* cursor, uint16_t field, void* record, c
   if (PlanRefusesValue(*f)) return orm::kValueTooWide;
   if (f->isText) {
     // A line end in the text would split the record: the text up to its
-    // NUL is searched once for either.
+    // NUL is searched once for either, and written with the length found.
     const auto* text = static_cast<const char*>(value);
     const auto n = static_cast<uint32_t>(strnlen(text, f->width));
     if (FirstStop(text, 0, n, '\r') != n) return orm::kLineEndInText;
+    if (f->converter->format == convert::FormatText)
+      return convert::FormatTextOfLength(text, n, place, f->width);
   }
   return f->converter->format(const_cast<void*>(value), place, f->width, f->decimals);
 }
