@@ -5,7 +5,11 @@
 // table, rewritten in place by a record of the same length. Every byte moves
 // through the block cache, one pinned block at a time; the block appends
 // copy into stays pinned from one append to the next, and each record is
-// copied once, from the caller's bytes into that block.
+// copied once, from the caller's bytes into that block. An insert right
+// after an append of the same cursor, with nothing changed since and the
+// record whole in that block, takes a quick lane that does what the general
+// path would do there without its steps; every other insert takes the
+// general path.
 #include "table/record_writer.h"
 
 #include <algorithm>
@@ -17,6 +21,7 @@
 #include "orm/result_codes.h"
 #include "table/block_pin.h"
 #include "table/delimited_records.h"
+#include "table/line_end_search.h"
 #include "table/navigation.h"
 #include "table/record_text.h"
 
@@ -29,6 +34,11 @@ using orm::TextFile;
 constexpr uint32_t kMaxTransfer = 0xFFFF;  // bytes of one transfer, a 16-bit count
 constexpr uint16_t kReadOnlyMode = 1;
 constexpr uint16_t kRefusedTranslationMode = 1;
+
+// The quick ways of writing taken (off only in tests that compare them
+// with the general ones), and the inserts that took the quick lane.
+bool gQuickWriting = true;
+uint32_t gQuickInserts = 0;
 
 bool ReadOnly(const TableCursor* cursor) {
   return cursor->openMode == kReadOnlyMode || cursor->textFile->readOnly != 0;
@@ -51,21 +61,50 @@ uint16_t CopyFixedRecord(const char* record, char* destination, uint16_t length,
 }
 
 // The first CR or LF of bytes[0, count), or nullptr, in one pass that may
-// read any of the count bytes (16 at a time where the machine has SSE2).
+// read any of the count bytes.
 const char* FirstLineEndIn(const char* bytes, size_t count) {
+  const auto n = static_cast<uint32_t>(count);
+  const uint32_t i = FirstLineEnd(bytes, n);
+  return i == n ? nullptr : bytes + i;
+}
+
+// The number of CR and LF bytes in bytes[0, count): 32 at a time where the
+// machine has SSE2, counted in bytes that are summed before they overflow.
+size_t CountLineEnds(const char* bytes, size_t count) {
+  size_t total = 0;
   size_t i = 0;
 #if defined(__SSE2__)
   const __m128i cr = _mm_set1_epi8('\r');
   const __m128i lf = _mm_set1_epi8('\n');
-  for (; i + 16 <= count; i += 16) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
-    const int hits = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf)));
-    if (hits != 0) return bytes + i + __builtin_ctz(static_cast<unsigned>(hits));
+  const __m128i zero = _mm_setzero_si128();
+  auto ends = [&](size_t at) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at));
+    return _mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf));
+  };
+  while (i + 32 <= count) {
+    // Each byte of `sum` counts at most 127 steps of two.
+    __m128i sum = zero;
+    const size_t stop = std::min(count - 31, i + size_t{127} * 32);
+    for (; i < stop; i += 32) sum = _mm_sub_epi8(_mm_sub_epi8(sum, ends(i)), ends(i + 16));
+    const __m128i halves = _mm_sad_epu8(sum, zero);
+    total +=
+        static_cast<size_t>(_mm_cvtsi128_si32(halves)) + static_cast<size_t>(_mm_extract_epi16(halves, 4));
   }
 #endif
-  for (; i < count; ++i)
-    if (bytes[i] == '\r' || bytes[i] == '\n') return bytes + i;
-  return nullptr;
+  for (; i < count; ++i) total += bytes[i] == '\r' || bytes[i] == '\n' ? 1 : 0;
+  return total;
+}
+
+// True when `count` fixed records of `length` bytes back to back each end in
+// CR LF and hold no other CR or LF: their CR LF are then all the line end
+// bytes of the area.
+bool RecordsEndInCrLfOnly(const char* area, uint32_t count, uint16_t length) {
+  if (length < 2) return false;
+  for (uint32_t i = 0; i < count; ++i) {
+    const char* end = area + size_t{i} * length + length - 2;
+    if (end[0] != '\r' || end[1] != '\n') return false;
+  }
+  return CountLineEnds(area, size_t{count} * length) == size_t{count} * 2;
 }
 
 // True when a fixed record image holds a line end before its last two bytes.
@@ -77,11 +116,13 @@ bool LineEndInFixedImage(const char* record, uint16_t length) {
 // length with it (0 when there is none within `limit` bytes). In the CSV
 // dialect only a line end outside delimited fields ends the record. A CR
 // that is not followed by LF is a line end inside the record, which the
-// table cannot hold, unless the table's lines end in CR alone.
+// table cannot hold, unless the table's lines end in CR alone. (The
+// lengths are 16-bit values; held in full words, the record is put
+// together in registers rather than in memory.)
 struct ImageLine {
-  uint16_t text = 0;
-  uint16_t whole = 0;
-  bool strayLineEnd = false;
+  uint32_t text = 0;
+  uint32_t whole = 0;
+  uint32_t strayLineEnd = 0;
 };
 
 // The first CR or LF of bytes[0, count), or nullptr. The byte that ends the
@@ -130,7 +171,7 @@ ImageLine DelimitedImageLine(const TableCursor* cursor, const char* line, uint16
     }
     const auto i = static_cast<uint16_t>(next - line);
     if (*next == '\r' && (i + 1 >= limit || next[1] != '\n') && !crEnds) {
-      out.strayLineEnd = true;
+      out.strayLineEnd = 1;
       at = next + 1;
       next = first(at, end - at);
       continue;
@@ -142,6 +183,74 @@ ImageLine DelimitedImageLine(const TableCursor* cursor, const char* line, uint16
     return out;
   }
   return out;
+}
+
+// DelimitedImageLine, answered without its walk for the common line: its
+// first CR or LF ends it, with no delimiter before it in the CSV dialect and
+// no CR alone where CR alone is no line end. The search reads `readable`
+// bytes at most (all `limit` with kWholeArea); a line whose line end it does
+// not find there, and any other line, takes the walk.
+template <bool kWholeArea>
+[[gnu::always_inline]] inline ImageLine QuickImageLine(const TableCursor* cursor, const char* line,
+                                                       uint16_t limit, uint32_t readable, bool crEnds) {
+  const uint32_t n = kWholeArea ? limit : std::min<uint32_t>(limit, readable);
+  const uint32_t i = FirstLineEnd(line, n);
+  if (gQuickWriting && i < n &&
+      (cursor->csv == 0 || cursor->delimiter == 0 || std::memchr(line, cursor->delimiter, i) == nullptr)) {
+    const bool crlf = line[i] == '\r' && i + 1 < limit && line[i + 1] == '\n';
+    if (crlf || crEnds || line[i] == '\n') {
+      ImageLine out;
+      out.text = static_cast<uint16_t>(i);
+      out.whole = static_cast<uint16_t>(crlf ? i + 2 : i + 1);
+      return out;
+    }
+  }
+  return DelimitedImageLine<kWholeArea>(cursor, line, limit, crEnds);
+}
+
+// Copies `count` bytes; 16 at a time where the machine has SSE2, the last
+// step overlapping the one before, so that a record's copy makes no call.
+inline void CopyBytes(char* to, const char* from, uint32_t count) {
+#if defined(__SSE2__)
+  if (count >= 16) {
+    uint32_t i = 0;
+    for (; i + 16 < count; i += 16)
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i),
+                       _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + count - 16),
+                     _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + count - 16)));
+    return;
+  }
+#endif
+  std::memcpy(to, from, count);
+}
+
+// Copies `count` bytes and tells whether any of them is a CR or an LF, in
+// one pass where the machine has SSE2.
+inline bool CopyFindingLineEnd(char* to, const char* from, uint32_t count) {
+#if defined(__SSE2__)
+  if (count >= 32) {
+    const __m128i cr = _mm_set1_epi8('\r');
+    const __m128i lf = _mm_set1_epi8('\n');
+    __m128i seen = _mm_setzero_si128();
+    auto step = [&](uint32_t at) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + at));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(to + at), v);
+      seen = _mm_or_si128(seen, _mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf)));
+    };
+    uint32_t i = 0;
+    for (; i + 32 <= count; i += 32) {
+      step(i);
+      step(i + 16);
+    }
+    if (i + 16 <= count) step(i);
+    // The last 16 bytes, overlapping those done already.
+    if (count % 16 != 0) step(count - 16);
+    return _mm_movemask_epi8(seen) != 0;
+  }
+#endif
+  std::memcpy(to, from, count);
+  return FirstLineEnd(from, count) != count;
 }
 
 // Runs `piece` over the bytes from `offset` on, block by block, with each
@@ -405,7 +514,8 @@ uint16_t WriteFixedRecords(TableCursor* cursor, uint32_t* count, const void* rec
   // An area whose records all end in the table's line end already holds the
   // bytes as they are written.
   bool straight = index == nullptr && lineEnd.size() == 2;
-  for (uint32_t i = 0; i < *count; ++i) {
+  const bool checked = straight && gQuickWriting && RecordsEndInCrLfOnly(area, *count, length);
+  for (uint32_t i = 0; !checked && i < *count; ++i) {
     const char* image = record(i);
     if (LineEndInFixedImage(image, length)) {
       *count = 0;
@@ -464,21 +574,19 @@ uint16_t WriteDelimitedLines(TableCursor* cursor, uint32_t* count, const char* l
   size_t runStart = 0;
   bool sameEnds = true;
   for (uint32_t i = 0; i < *count; ++i) {
-    // Each of the lines from this one on takes at least its line end: while
-    // they are at least `limit`, all `limit` bytes from here lie in the area.
-    const bool wholeArea = *count - i >= limit;
-    const ImageLine line = wholeArea ? DelimitedImageLine<true>(cursor, lines + total, limit, crEnds)
-                                     : DelimitedImageLine(cursor, lines + total, limit, crEnds);
+    // Each of the lines from this one on takes at least its line end: as
+    // many bytes as there are lines left lie in the area from here.
+    const uint32_t left = *count - i;
+    const ImageLine line = left >= limit ? QuickImageLine<true>(cursor, lines + total, limit, left, crEnds)
+                                         : QuickImageLine<false>(cursor, lines + total, limit, left, crEnds);
     if (line.whole == 0 || line.strayLineEnd) {
       *count = 0;
       return line.whole == 0 ? orm::kMalformed : orm::kLineEndInText;
     }
-    if (sameEnds) {
-      // A line end of a byte or two, compared without a call.
-      const char* end = lines + total + line.text;
-      const size_t size = line.whole - line.text;
-      sameEnds = size == lineEnd.size() && end[0] == lineEnd[0] && (size == 1 || end[1] == lineEnd[1]);
-    }
+    // A line end of two bytes is a CR LF; one of a byte is compared.
+    if (sameEnds)
+      sameEnds = line.whole - line.text == lineEnd.size() &&
+                 (lineEnd.size() == 2 || lines[total + line.text] == lineEnd[0]);
     if (total + line.whole - runStart > kMaxTransfer) {
       if (kept < kKeptBreaks)
         breaks[kept++] = {total, i};
@@ -626,7 +734,106 @@ uint16_t AppendPieces(TableCursor* cursor, const Source& bytes) {
   return orm::kOk;
 }
 
+// The append of one line (`text` bytes at `image` and the table's line
+// end) as InsertRecord's general path makes it, taken only where that path
+// would find nothing to settle and nothing to ask the engine: right after
+// an append of this cursor with nothing changed since (so the records end at
+// the end of the data), the table's line end known, room reserved, and the
+// line whole in the block kept pinned for appends. It leaves the text file
+// and the cursor as that path does (the end mark's rule, the block's change,
+// the records' end, the cursor at the end) and answers false, having
+// changed nothing, where it is not taken. `kUnchecked`: the text (of a fixed
+// record) is checked for line ends as it is copied; with one the lane is
+// not taken either, and the bytes it copied lie beyond the data, where
+// nothing reads them, as those of a failed append do.
+template <bool kUnchecked>
+[[gnu::always_inline]] inline bool QuickAppendLine(TableCursor* cursor, const char* image, uint32_t text) {
+  TextFile* file = cursor->textFile;
+  const uint32_t start = file->dataSize;
+  const uint16_t tableEnd = file->lineEnd;
+  if (!gQuickWriting || cursor->appendedTo != start || start == 0 ||
+      cursor->appendedChanges != file->changeCount || tableEnd == kLineEndNone || cursor->batchAppend ||
+      text == 0 || text >= orm::kBlockSize)
+    return false;
+  const uint32_t ends = tableEnd == kLineEndLF || tableEnd == kLineEndCR ? 1 : 2;
+  const uint32_t count = text + ends;
+  const uint32_t at = InBlock(start);
+  if (file->appendData == nullptr || file->appendBlock != BlockOf(start) || at + count > orm::kBlockSize ||
+      count > static_cast<uint32_t>(INT32_MAX) - start || uint64_t{start} + count + 1 > file->reservedEnd)
+    return false;
+  char* to = file->appendData + at;
+  if constexpr (kUnchecked) {
+    if (CopyFindingLineEnd(to, image, text)) return false;
+  } else {
+    CopyBytes(to, image, text);
+  }
+  if (ends == 2) {
+    to[text] = '\r';
+    to[text + 1] = '\n';
+  } else {
+    to[text] = tableEnd == kLineEndLF ? '\n' : '\r';
+  }
+  file->noEndMark = tableEnd == kLineEndLF ? 1 : 0;
+  file->dataSize = start + count;
+  file->endBlock = BlockOf(file->dataSize);
+  file->dirty = 1;
+  ++file->changeCount;
+  file->recordsEnd = file->dataSize;
+  file->recordsEndOf = file->dataSize;
+  file->recordsEndKnown = 1;
+  cursor->appendedTo = file->dataSize;
+  cursor->appendedChanges = file->changeCount;
+  cursor->position = static_cast<int32_t>(file->dataSize);
+  cursor->atEnd = 1;
+  ++gQuickInserts;
+  return true;
+}
+
+// Insert's general path, for an image whose line was checked: `text` is
+// the length of a delimited image's text. (Kept out of line, so that the
+// quick lane saves and restores only what it uses.)
+[[gnu::noinline]] uint16_t InsertCheckedImage(TableCursor* cursor, const char* image, uint16_t limit,
+                                              uint16_t lineText) {
+  if (!cursor->batchAppend) {
+    uint16_t code = PrepareAppend(cursor);
+    if (code != orm::kOk) return code;
+  }
+  const std::string_view lineEnd = LineEndText(TableLineEnd(cursor));
+  uint16_t length = 0;
+  if (!cursor->fixedFormat) {
+    // A record of blank fields only would be an empty line, which is no
+    // record at the end of the table: it gets one separator (two empty
+    // fields), or without one an empty delimited text.
+    char empty[2] = {cursor->separator, '\0'};
+    if (cursor->separator == '\0') empty[0] = empty[1] = cursor->delimiter;
+    uint16_t text = lineText;
+    if (text == 0 && empty[0] != '\0') {
+      image = empty;
+      text = empty[1] != '\0' ? 2 : 1;
+    }
+    if (!cursor->batchAppend)
+      return AppendPieces(cursor, Pieces{image, text, lineEnd.data(), static_cast<uint32_t>(lineEnd.size())});
+    std::memcpy(cursor->workBlock, image, text);
+    std::memcpy(cursor->workBlock + text, lineEnd.data(), lineEnd.size());
+    length = static_cast<uint16_t>(text + lineEnd.size());
+  } else {
+    if (!cursor->batchAppend)
+      return AppendPieces(cursor,
+                          Pieces{image, limit - 2u, lineEnd.data(), static_cast<uint32_t>(lineEnd.size())});
+    length = CopyFixedRecord(image, cursor->workBlock, limit, lineEnd);
+  }
+  return cursor->batchAppend ? orm::kOk : AppendBytes(cursor, cursor->workBlock, length);
+}
+
 }  // namespace
+
+void SetQuickWriting(bool on) {
+  gQuickWriting = on;
+}
+
+uint32_t QuickInsertsTaken() {
+  return gQuickInserts;
+}
 
 uint16_t AppendBytes(TableCursor* cursor, const void* data, uint16_t count) {
   return AppendPieces(cursor, Pieces{static_cast<const char*>(data), count, nullptr, 0});
@@ -648,43 +855,16 @@ uint16_t InsertRecord(TableCursor* cursor, uint16_t, void* record, uint16_t) {
   const uint16_t limit = RecordImageLength(cursor);
   const auto* image = static_cast<const char*>(record);
   const uint16_t tableEnd = TableLineEnd(cursor);
-  ImageLine line;
-  if (!cursor->fixedFormat) {
-    line = DelimitedImageLine<true>(cursor, image, limit, tableEnd == kLineEndCR);
-    if (line.whole == 0) return orm::kInvalidArgument;
-    if (line.strayLineEnd) return orm::kLineEndInText;
-  } else if (LineEndInFixedImage(image, limit)) {
-    return orm::kLineEndInText;
+  if (cursor->fixedFormat) {
+    if (QuickAppendLine<true>(cursor, image, limit - 2u)) return orm::kOk;
+    if (LineEndInFixedImage(image, limit)) return orm::kLineEndInText;
+    return InsertCheckedImage(cursor, image, limit, 0);
   }
-  if (!cursor->batchAppend) {
-    uint16_t code = PrepareAppend(cursor);
-    if (code != orm::kOk) return code;
-  }
-  const std::string_view lineEnd = LineEndText(TableLineEnd(cursor));
-  uint16_t length = 0;
-  if (!cursor->fixedFormat) {
-    // A record of blank fields only would be an empty line, which is no
-    // record at the end of the table: it gets one separator (two empty
-    // fields), or without one an empty delimited text.
-    char empty[2] = {cursor->separator, '\0'};
-    if (cursor->separator == '\0') empty[0] = empty[1] = cursor->delimiter;
-    uint16_t text = line.text;
-    if (text == 0 && empty[0] != '\0') {
-      image = empty;
-      text = empty[1] != '\0' ? 2 : 1;
-    }
-    if (!cursor->batchAppend)
-      return AppendPieces(cursor, Pieces{image, text, lineEnd.data(), static_cast<uint32_t>(lineEnd.size())});
-    std::memcpy(cursor->workBlock, image, text);
-    std::memcpy(cursor->workBlock + text, lineEnd.data(), lineEnd.size());
-    length = static_cast<uint16_t>(text + lineEnd.size());
-  } else {
-    if (!cursor->batchAppend)
-      return AppendPieces(cursor,
-                          Pieces{image, limit - 2u, lineEnd.data(), static_cast<uint32_t>(lineEnd.size())});
-    length = CopyFixedRecord(image, cursor->workBlock, limit, lineEnd);
-  }
-  return cursor->batchAppend ? orm::kOk : AppendBytes(cursor, cursor->workBlock, length);
+  const ImageLine line = QuickImageLine<true>(cursor, image, limit, limit, tableEnd == kLineEndCR);
+  if (line.whole == 0) return orm::kInvalidArgument;
+  if (line.strayLineEnd) return orm::kLineEndInText;
+  if (QuickAppendLine<false>(cursor, image, line.text)) return orm::kOk;
+  return InsertCheckedImage(cursor, image, limit, line.text);
 }
 
 uint16_t ModifyRecord(TableCursor* cursor, void* record, uint16_t, uint16_t) {

@@ -30,4 +30,12 @@ uint16_t AppendBytes(orm::TableCursor* cursor, const void* data, uint16_t count)
 // cache.
 uint16_t ReadBytes(orm::TextFile* file, uint32_t offset, void* destination, uint16_t count);
 
+// The quick ways of writing on or off (insert's quick lane, an append into
+// the block kept pinned for appends right after an append of the same
+// cursor, and the quick look for a written line's end), and the inserts
+// that took the quick lane: for tests that hold them against the general
+// path.
+void SetQuickWriting(bool on);
+uint32_t QuickInsertsTaken();
+
 }  // namespace table
