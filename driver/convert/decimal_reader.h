@@ -67,16 +67,21 @@ inline bool ReadPlainNumber(const char* text, size_t length, char point, double*
   if (negative) ++p;
   const char* const first = p;
   uint64_t mantissa = 0;
-  for (; p < end && detail::IsDecimalDigit(*p); ++p)
-    mantissa = mantissa * 10 + static_cast<uint64_t>(*p - '0');
+  for (; p < end; ++p) {
+    const uint64_t d = static_cast<uint64_t>(static_cast<unsigned char>(*p)) - '0';
+    if (d > 9) break;
+    mantissa = mantissa * 10 + d;
+  }
   size_t digits = static_cast<size_t>(p - first);
   int exponent = 0;
   if (p < end) {
     if (*p != point) return false;
     const char* const fraction = ++p;
-    for (; p < end && detail::IsDecimalDigit(*p); ++p)
-      mantissa = mantissa * 10 + static_cast<uint64_t>(*p - '0');
-    if (p != end) return false;
+    for (; p < end; ++p) {
+      const uint64_t d = static_cast<uint64_t>(static_cast<unsigned char>(*p)) - '0';
+      if (d > 9) return false;
+      mantissa = mantissa * 10 + d;
+    }
     exponent = -static_cast<int>(p - fraction);
     digits += static_cast<size_t>(p - fraction);
   }
