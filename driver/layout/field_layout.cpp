@@ -246,6 +246,9 @@ void SelectConverters(TableCursor* cursor) {
     logical = cursor->textFile->logicalConverters;
   }
   cursor->converters = cursor->translationMode == 0 ? physical : logical;
+  // Every change of the descriptors, the converters or the mode ends here:
+  // the next get or put checks its plan afresh.
+  cursor->activePlan = nullptr;
 }
 
 uint16_t BuildFieldLayout(LayoutMode mode, const FieldDesc* descriptors, uint16_t n, TableCursor* cursor) {

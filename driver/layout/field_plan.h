@@ -87,16 +87,16 @@ struct FieldPlans {
 // used when it still stands for the cursor's arrays and mode, else the one
 // FindModePlan finds or builds; null when it cannot be had (no memory).
 // Inline for the check: every get and put goes through it. The arrays a
-// plan names change only with the layout or the map, which drop the plans.
+// plan names change only with the layout or the map, which drop the plans;
+// every writer of the cursor's descriptors, converters or mode clears the
+// active plan, so one that is set still stands for them.
 ModePlan* FindModePlan(orm::TableCursor* cursor);
 inline const orm::FieldDesc* PlanLogical(const orm::TableCursor* cursor) {
   return cursor->ownLogical != nullptr ? cursor->ownLogical : cursor->baseLogical;
 }
 inline ModePlan* ActivePlan(orm::TableCursor* cursor) {
   ModePlan* m = cursor->activePlan;
-  if (m != nullptr && m->converters == cursor->converters && m->fieldDescs == cursor->fieldDescs &&
-      m->mode == cursor->translationMode)
-    return m;
+  if (m != nullptr) return m;
   return FindModePlan(cursor);
 }
 

@@ -505,6 +505,7 @@ uint16_t OpenTableCursor(orm::EngineDatabase* owner, orm::CursorObject* outer, c
   cursor->translationMode = translationMode;
   cursor->fieldDescs = cursor->basePhysical;
   cursor->converters = translationMode == 0 ? cursor->basePhysicalConverters : cursor->baseLogicalConverters;
+  cursor->activePlan = nullptr;
   if (!cursor->fixedFormat) {
     cursor->opsCopy.getField = DelimitedGetField;
     cursor->opsCopy.putField = DelimitedPutField;
