@@ -28,6 +28,12 @@ bool AllBlank(const char* text, uint16_t width) {
 // The width without the trailing blanks. Within the last eight bytes that
 // are not all blanks, the blanks after the last other byte are the high
 // bytes of the word (little-endian) that match a blank, counted at once.
+// The gets mostly hand over a field without its trailing blanks: a last
+// byte other than a blank then answers the blank test without a scan.
+inline bool Blank(const char* text, uint16_t width) {
+  return (width == 0 || text[width - 1] == ' ') && AllBlank(text, width);
+}
+
 uint16_t TrimmedWidth(const char* text, uint16_t width) {
   static_assert(std::endian::native == std::endian::little);
   for (; width >= 8; width -= 8) {
@@ -70,7 +76,7 @@ uint16_t FormatTextOfLength(const char* value, size_t length, char* text, uint16
 extern "C" uint16_t ParseRaw(void* in, void* out, uint16_t width, uint16_t) {
   const char* text = static_cast<const char*>(in);
   if (out != nullptr) bytes::Copy(static_cast<char*>(out), text, width);
-  return AllBlank(text, width) ? orm::kBlankField : orm::kOk;
+  return Blank(text, width) ? orm::kBlankField : orm::kOk;
 }
 
 extern "C" uint16_t FormatRaw(void* in, void* out, uint16_t width, uint16_t) {
@@ -83,7 +89,7 @@ extern "C" uint16_t FormatRaw(void* in, void* out, uint16_t width, uint16_t) {
 
 extern "C" uint16_t ParseRightJustify(void* in, void* out, uint16_t width, uint16_t length) {
   const char* text = static_cast<const char*>(in);
-  if (AllBlank(text, width)) return orm::kBlankField;
+  if (Blank(text, width)) return orm::kBlankField;
   if (out == nullptr) return orm::kOk;
   if (length < width) return orm::kBadPosition;
   char* value = static_cast<char*>(out);
