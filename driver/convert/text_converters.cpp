@@ -28,10 +28,11 @@ bool AllBlank(const char* text, uint16_t width) {
 // The width without the trailing blanks. Within the last eight bytes that
 // are not all blanks, the blanks after the last other byte are the high
 // bytes of the word (little-endian) that match a blank, counted at once.
-// The gets mostly hand over a field without its trailing blanks: a last
-// byte other than a blank then answers the blank test without a scan.
+// The gets mostly hand over a number without its trailing blanks, and a
+// text starts with its first character: a last or first byte other than a
+// blank then answers the blank test without a scan.
 inline bool Blank(const char* text, uint16_t width) {
-  return (width == 0 || text[width - 1] == ' ') && AllBlank(text, width);
+  return width == 0 || (text[width - 1] == ' ' && text[0] == ' ' && AllBlank(text, width));
 }
 
 uint16_t TrimmedWidth(const char* text, uint16_t width) {
