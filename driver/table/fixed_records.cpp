@@ -38,9 +38,21 @@ uint16_t FixedGetFieldUnplanned(orm::TableCursor* cursor, uint16_t field, void* 
   return orm::kOk;
 }
 
+namespace {
+
+// A get that finds no active plan: it finds or builds one (which becomes
+// the active plan) and gets through it, or takes the resolving path.
+[[gnu::noinline]] uint16_t FixedGetFieldFindingPlan(orm::TableCursor* cursor, uint16_t field, void* record,
+                                                    void* value, uint16_t* blank) {
+  if (FindModePlan(cursor) == nullptr) return FixedGetFieldUnplanned(cursor, field, record, value, blank);
+  return FixedGetField(cursor, field, record, value, blank);
+}
+
+}  // namespace
+
 uint16_t FixedGetField(orm::TableCursor* cursor, uint16_t field, void* record, void* value, uint16_t* blank) {
-  const ModePlan* plan = ActivePlan(cursor);
-  if (plan == nullptr) return FixedGetFieldUnplanned(cursor, field, record, value, blank);
+  const ModePlan* plan = cursor->activePlan;
+  if (plan == nullptr) return FixedGetFieldFindingPlan(cursor, field, record, value, blank);
   const PlanField* f = PlannedField(plan, field);
   if (f == nullptr) return orm::kOutOfRange;
   char* text = static_cast<char*>(record) + f->offset;
@@ -48,11 +60,14 @@ uint16_t FixedGetField(orm::TableCursor* cursor, uint16_t field, void* record, v
   if (!f->isText)
     while (width > 0 && text[width - 1] == ' ') --width;
   if (value != nullptr && PlanRefusesValue(*f)) return orm::kValueTooWide;
+  // What a blank value is filled over, known before the call so that less
+  // is kept across it.
+  const uint16_t fill = std::min(width, f->valueSize);
   uint16_t code = width > 0 ? f->converter->parse(text, value, width, f->extra) : orm::kBlankField;
   if (code != orm::kOk && code != orm::kBlankField) return code;
   if (blank != nullptr) {
     *blank = code == orm::kBlankField ? 1 : 0;
-    if (code == orm::kBlankField && value != nullptr) std::memset(value, ' ', std::min(width, f->valueSize));
+    if (code == orm::kBlankField && value != nullptr) std::memset(value, ' ', fill);
   }
   return orm::kOk;
 }
