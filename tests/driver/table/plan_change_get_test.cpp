@@ -102,4 +102,28 @@ TEST(PlanChangeGet, EachChangeBetweenTwoGetsIsSeen) {
   EXPECT_EQ(EngHostLiveBlocks(), live);
 }
 
+// A fixed get whose plan cannot be allocated takes the resolving path, and
+// the next one builds its plan: the same answers, nothing left allocated.
+TEST(PlanChangeGet, AFixedGetWithoutMemoryForItsPlan) {
+  const int32_t live = EngHostLiveBlocks();
+  testing_support::TempDir dir;
+  dir.Write("f.sch", "[F]\r\nFiletype=Fixed\r\nField1=ID,Number,06,00,00\r\nField2=NAME,Char,10,00,06\r\n");
+  dir.Write("f.txt", "    42Alice     \r\n");
+  TableCursor* c = nullptr;
+  ASSERT_EQ(table::OpenTableCursor(nullptr, nullptr, dir.File("f.txt").c_str(), "FLATFILE", nullptr, nullptr,
+                                   0, 1, 0, 0, &c),
+            orm::kOk);
+  char record[256];
+  std::memset(record, ' ', sizeof record);
+  ASSERT_EQ(c->ops->nextRecord(c, 0, record, nullptr), orm::kOk);
+  EngHostFailAlloc(0);
+  EXPECT_EQ(GetFirst(c, record), "    42");
+  EngHostFailAlloc(-1);
+  EXPECT_EQ(c->fieldPlans, nullptr);
+  EXPECT_EQ(GetFirst(c, record), "    42");
+  EXPECT_NE(c->fieldPlans, nullptr);
+  EXPECT_EQ(table::CloseTableCursor(c), orm::kOk);
+  EXPECT_EQ(EngHostLiveBlocks(), live);
+}
+
 }  // namespace
