@@ -124,6 +124,18 @@ uint32_t RecordBufferSize(orm::CursorObject* cursor) {
   return props.recordBufferSize;
 }
 
+const std::vector<uint32_t>& LineStarts(Format format) {
+  static std::vector<uint32_t> starts[2];
+  std::vector<uint32_t>& s = starts[format == Format::kFixed ? 0 : 1];
+  if (s.empty()) {
+    const std::string& bytes = Table(format).bytes;
+    s.push_back(0);
+    for (size_t p = 0; (p = bytes.find('\n', p)) != std::string::npos; ++p)
+      s.push_back(static_cast<uint32_t>(p + 1));
+  }
+  return s;
+}
+
 void Require(uint16_t code, uint16_t expected, const char* what) {
   if (code == expected) return;
   std::fprintf(stderr, "%s: result 0x%04X, expected 0x%04X\n", what, code, expected);

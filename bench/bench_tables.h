@@ -7,6 +7,7 @@
 #include <benchmark/benchmark.h>
 
 #include <string>
+#include <vector>
 
 #include "orm/records.h"
 #include "orm/tables.h"
@@ -34,6 +35,9 @@ const char* FormatName(Format format);
 // driver refuses it, since every later number would be meaningless.
 orm::CursorObject* OpenCursor(const BenchTable& table, const std::string& path, uint16_t translationMode);
 uint32_t RecordBufferSize(orm::CursorObject* cursor);
+// Where each line of the table's bytes starts, the end as the last entry;
+// found once, outside any timing.
+const std::vector<uint32_t>& LineStarts(Format format);
 // Aborts with `what` unless `code` is `expected`.
 void Require(uint16_t code, uint16_t expected, const char* what);
 

@@ -422,24 +422,10 @@ void FillFloor(benchmark::State& state, Format format, Fill fill, bool sync = tr
   CountTable(state, t);
 }
 
-// Where each line of the padded bytes starts, the end as the last entry,
-// found before the timing as the driver's write benchmarks find theirs.
-const std::vector<uint32_t>& Starts(Format format) {
-  static std::vector<uint32_t> starts[2];
-  std::vector<uint32_t>& s = starts[format == Format::kFixed ? 0 : 1];
-  if (s.empty()) {
-    const std::string& bytes = Table(format).bytes;
-    s.push_back(0);
-    for (size_t p = 0; (p = bytes.find('\n', p)) != std::string::npos; ++p)
-      s.push_back(static_cast<uint32_t>(p + 1));
-  }
-  return s;
-}
-
 template <bool kSync>
 void InsertFloor(benchmark::State& state, Format format) {
   const char* bytes = Padded(format).data();
-  const std::vector<uint32_t>& starts = Starts(format);
+  const std::vector<uint32_t>& starts = LineStarts(format);
   FillFloor(
       state, format,
       [&](FloorCursor* c) {
@@ -451,7 +437,7 @@ void InsertFloor(benchmark::State& state, Format format) {
 template <bool kSync>
 void WriteRecordsFloor(benchmark::State& state, Format format) {
   const char* bytes = Padded(format).data();
-  const std::vector<uint32_t>& starts = Starts(format);
+  const std::vector<uint32_t>& starts = LineStarts(format);
   constexpr uint32_t kBatchBytes = 60000;  // as the driver's write records run
   FillFloor(
       state, format,

@@ -20,19 +20,6 @@
 namespace bench {
 namespace {
 
-// Where each line of the table's bytes starts, the end as the last entry.
-const std::vector<uint32_t>& LineStarts(Format format) {
-  static std::vector<uint32_t> starts[2];
-  std::vector<uint32_t>& s = starts[format == Format::kFixed ? 0 : 1];
-  if (s.empty()) {
-    const std::string& bytes = Table(format).bytes;
-    s.push_back(0);
-    for (size_t p = 0; (p = bytes.find('\n', p)) != std::string::npos; ++p)
-      s.push_back(static_cast<uint32_t>(p + 1));
-  }
-  return s;
-}
-
 // Runs `fill` on a cursor over a new empty table every iteration.
 template <typename Fill>
 void FillTable(benchmark::State& state, Format format, uint16_t mode, Fill fill) {

@@ -4,6 +4,14 @@
 // general one, and for texts whose separators are ".", "/" or "-" both must
 // read the same parts and stop at the same place. Generated texts of date
 // shapes, broken ones included, in every order.
+//
+// The quick read of the commonest dates against the full date reading a
+// field's text gets (blanks and tabs skipped, then the client's format):
+// wherever the quick read takes a text, the parts it reads and where it
+// stops must be those of the full reading, in every order, with separators
+// of one character (the client's own among them) and texts of date shapes,
+// broken ones, signs, blanks, tabs and NULs. Formats it does not serve (no
+// separator, two characters, no order) it refuses.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -60,6 +68,48 @@ TEST(DateText, OnePassReadingMatchesTheGeneralReading) {
     if (a != nullptr) ++read;
   }
   EXPECT_GT(read, 100000);
+}
+
+TEST(DateRead, QuickReadAgreesWithTheFullReading) {
+  std::mt19937_64 random(5102);
+  auto pick = [&](uint32_t n) { return static_cast<uint32_t>(random() % n); };
+  const char pieces[] = "0123456789012345678901234567890123456789./-:./- x+\t";
+  static const char* const kSeparators[] = {"/", ".", "-", ":", " ", "x", "5", "", "//", "\x01\x02"};
+  int quick = 0;
+  for (int i = 0; i < 400000; ++i) {
+    std::string text;
+    if (pick(3) != 0) {
+      // A date's shape: groups of digits apart by one character.
+      const char seps[] = "./-:x 5";
+      for (int group = 0; group < 3; ++group) {
+        if (group > 0) text += seps[pick(4) == 0 ? pick(sizeof seps - 1) : pick(3)];
+        const uint32_t digits = pick(3) == 0 ? pick(6) : (group == 0 || pick(2) == 0 ? 2 + 2 * pick(2) : 2);
+        for (uint32_t k = 0; k < digits; ++k) text += static_cast<char>('0' + pick(10));
+      }
+      if (pick(3) == 0) text += pieces[pick(sizeof pieces - 1)];
+      if (pick(8) == 0) text[pick(static_cast<uint32_t>(text.size()))] = '\0';
+    } else {
+      const uint32_t length = pick(14);
+      for (uint32_t k = 0; k < length; ++k) text += pieces[pick(sizeof pieces - 1)];
+    }
+    const DateFormat format = Format(kSeparators[pick(sizeof kSeparators / sizeof *kSeparators)],
+                                     static_cast<uint8_t>(pick(4)), pick(2) == 0);
+    const char* begin = text.data();
+    const char* end = begin + text.size();
+    DateParts fast;
+    const char* a = convert::ReadCommonDateText(begin, end, format, &fast);
+    if (a == nullptr) continue;
+    ++quick;
+    ASSERT_EQ(format.separatorLength, 1) << '"' << text << '"';
+    DateParts full;
+    const char* b = convert::ReadDateText(convert::SkipBlanksAndTabs(begin, end), end, format, &full);
+    ASSERT_EQ(a, b) << '"' << text << '"' << " order " << int{format.order};
+    ASSERT_EQ(fast.month, full.month) << '"' << text << '"';
+    ASSERT_EQ(fast.day, full.day) << '"' << text << '"';
+    ASSERT_EQ(fast.year, full.year) << '"' << text << '"';
+    ASSERT_EQ(fast.yearDigits, full.yearDigits) << '"' << text << '"';
+  }
+  EXPECT_GT(quick, 5000);
 }
 
 }  // namespace

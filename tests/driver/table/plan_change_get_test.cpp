@@ -51,15 +51,22 @@ std::string GetFirst(TableCursor* c, char* record) {
   return std::string(planned, std::strcspn(planned, "#"));
 }
 
-TEST(PlanChangeGet, EachChangeBetweenTwoGetsIsSeen) {
-  const int32_t live = EngHostLiveBlocks();
-  testing_support::TempDir dir;
+// A fixed table of two fields and one record, opened in `mode`.
+TableCursor* OpenTwoFields(testing_support::TempDir& dir, uint16_t mode) {
   dir.Write("f.sch", "[F]\r\nFiletype=Fixed\r\nField1=ID,Number,06,00,00\r\nField2=NAME,Char,10,00,06\r\n");
   dir.Write("f.txt", "    42Alice     \r\n");
   TableCursor* c = nullptr;
-  ASSERT_EQ(table::OpenTableCursor(nullptr, nullptr, dir.File("f.txt").c_str(), "FLATFILE", nullptr, nullptr,
-                                   0, 1, 2, 0, &c),
-            orm::kOk);
+  return table::OpenTableCursor(nullptr, nullptr, dir.File("f.txt").c_str(), "FLATFILE", nullptr, nullptr, 0,
+                                1, mode, 0, &c) == orm::kOk
+             ? c
+             : nullptr;
+}
+
+TEST(PlanChangeGet, EachChangeBetweenTwoGetsIsSeen) {
+  const int32_t live = EngHostLiveBlocks();
+  testing_support::TempDir dir;
+  TableCursor* c = OpenTwoFields(dir, 2);
+  ASSERT_NE(c, nullptr);
   // The record image follows the map: it is read again after each change.
   char record[256];
   auto read = [&] {
@@ -107,12 +114,8 @@ TEST(PlanChangeGet, EachChangeBetweenTwoGetsIsSeen) {
 TEST(PlanChangeGet, AFixedGetWithoutMemoryForItsPlan) {
   const int32_t live = EngHostLiveBlocks();
   testing_support::TempDir dir;
-  dir.Write("f.sch", "[F]\r\nFiletype=Fixed\r\nField1=ID,Number,06,00,00\r\nField2=NAME,Char,10,00,06\r\n");
-  dir.Write("f.txt", "    42Alice     \r\n");
-  TableCursor* c = nullptr;
-  ASSERT_EQ(table::OpenTableCursor(nullptr, nullptr, dir.File("f.txt").c_str(), "FLATFILE", nullptr, nullptr,
-                                   0, 1, 0, 0, &c),
-            orm::kOk);
+  TableCursor* c = OpenTwoFields(dir, 0);
+  ASSERT_NE(c, nullptr);
   char record[256];
   std::memset(record, ' ', sizeof record);
   ASSERT_EQ(c->ops->nextRecord(c, 0, record, nullptr), orm::kOk);
