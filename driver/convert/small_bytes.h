@@ -2,7 +2,8 @@
 // overlapping word moves instead of a library call for each field: a
 // field's text is mostly shorter than 32 bytes. Longer runs go to memcpy
 // and memset. The source is read whole before anything is written, so the
-// two may overlap as memmove allows. Private to convert/.
+// two may overlap as memmove allows. The converters and the field
+// reads and puts of the record layer share them.
 #pragma once
 
 #include <cstddef>

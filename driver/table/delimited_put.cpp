@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "convert/converters.h"
+#include "convert/small_bytes.h"
 #include "layout/field_plan.h"
 #include "orm/result_codes.h"
 #include "orm/type_codes.h"
@@ -179,30 +180,6 @@ bool HasByte(const char* text, uint32_t count, char c) {
   return false;
 }
 
-// Moves the `n` bytes at `from` down to `to` (to < from, the two may
-// overlap), with a few word moves for a field's short text: every load is
-// made before the stores.
-[[gnu::always_inline]] inline void MoveDown(char* to, const char* from, uint32_t n) {
-  auto ends = [&](auto word) {
-    decltype(word) head;
-    decltype(word) tail;
-    std::memcpy(&head, from, sizeof head);
-    std::memcpy(&tail, from + n - sizeof tail, sizeof tail);
-    std::memcpy(to, &head, sizeof head);
-    std::memcpy(to + n - sizeof tail, &tail, sizeof tail);
-  };
-  if (n > 16)
-    std::memmove(to, from, n);
-  else if (n >= 8)
-    ends(uint64_t{});
-  else if (n >= 4)
-    ends(uint32_t{});
-  else if (n >= 2)
-    ends(uint16_t{});
-  else if (n == 1)
-    *to = *from;
-}
-
 // EndPut for a value other than a text, its converter's `length`
 // characters written at `p` with kOk: the blanks around the text cut and
 // the text moved to `p`, as EndPut does. The search for the separator,
@@ -222,7 +199,7 @@ bool HasByte(const char* text, uint32_t count, char c) {
   if (!enclose && separator != 0 &&
       (separator == ' ' ? HasByte(at, length, separator) : HasByte(s, n, separator)))
     return EndPut(cursor, field, record, before, p, length, 0, enclose, false, orm::kTextReadsBack);
-  if (s != at) MoveDown(at, s, n);
+  if (s != at) convert::bytes::Copy(at, s, n);
   uint32_t end = p + n;
   if (enclose) record[end++] = cursor->delimiter;
   return EndLineAfter(cursor, field, record, end);

@@ -20,6 +20,7 @@
 #include <cstring>
 
 #include "convert/converters.h"
+#include "convert/small_bytes.h"
 #include "layout/field_plan.h"
 #include "orm/result_codes.h"
 #include "orm/type_codes.h"
@@ -209,14 +210,14 @@ template <Way kWay>
   // to cover what the fill would, or to leave the value alone on failing.
   const orm::FieldConverterFn parse = f.converter->parse;
   const bool whole = parse == f.wholeParse;
-  if (!whole) FillBlanks(value, filled);
+  if (!whole) convert::bytes::Fill(static_cast<char*>(value), ' ', filled);
   const uint16_t code = parse(const_cast<char*>(text), value, count, f.extra);
   if (code != orm::kOk) {
-    if (whole && !f.parseAlwaysWrites) FillBlanks(value, filled);
+    if (whole && !f.parseAlwaysWrites) convert::bytes::Fill(static_cast<char*>(value), ' ', filled);
     if (code != orm::kBlankField) return code;
   }
   if (code == orm::kBlankField && blank != nullptr) {
-    FillBlanks(value, filled);
+    convert::bytes::Fill(static_cast<char*>(value), ' ', filled);
     *blank = 1;
   }
   return orm::kOk;

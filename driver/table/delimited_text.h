@@ -238,25 +238,6 @@ inline bool PutCacheHolds(const orm::TableCursor* cursor, const char* record, ui
   return record[at] == '\r' && record[at + 1] == '\n';
 }
 
-// Sets `count` bytes at `out` to blanks, with a few stores for the short
-// counts of a field's value.
-[[gnu::always_inline]] inline void FillBlanks(void* out, uint32_t count) {
-  auto* p = static_cast<char*>(out);
-  constexpr uint64_t kBlanks8 = 0x2020202020202020ULL;
-  constexpr uint32_t kBlanks4 = 0x20202020U;
-  if (count >= 8 && count <= 16) {
-    std::memcpy(p, &kBlanks8, 8);
-    std::memcpy(p + count - 8, &kBlanks8, 8);
-  } else if (count >= 4 && count < 8) {
-    std::memcpy(p, &kBlanks4, 4);
-    std::memcpy(p + count - 4, &kBlanks4, 4);
-  } else if (count < 4) {
-    for (uint32_t i = 0; i < count; ++i) p[i] = ' ';
-  } else {
-    std::memset(p, ' ', count);
-  }
-}
-
 inline bool AllBlank(const char* text, uint32_t count) {
   for (uint32_t i = 0; i < count; ++i)
     if (text[i] != ' ') return false;
